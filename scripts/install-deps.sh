@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, where they are missing (sudo when not root).
+set -euo pipefail
+
+packages=(
+    # compiler and build
+    build-essential cmake pkg-config
+    # Qt 6: widgets, SQL with SQLite, printing, tests, the xcb platform, Chinese standard dialogs
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
+    libgl-dev libx11-dev
+    # fonts with Chinese glyphs for 宋体, 楷体 and the printed page
+    fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
+    # pinyin readings and the wubi 86 dictionary the converter tables are made from
+    unicode-data rime-data-wubi
+    # a display for the program and the end-to-end test, PDF checks, screenshots and key input
+    xvfb xauth poppler-utils imagemagick xdotool
+    # a real print queue for the printing tests
+    cups cups-client printer-driver-cups-pdf
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

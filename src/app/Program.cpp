@@ -1,0 +1,69 @@
+#include "Program.h"
+
+#include "Dialogs.h"
+#include "Fonts.h"
+#include "SingleInstance.h"
+#include "TMainMDIForm.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLibraryInfo>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// With ZT_STARTUP_PROBE set, the program prints the wall-clock time in milliseconds at which
+// the login window is shown and ends there: the start-up benchmark reads it.
+class StartupProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == u"TLoginForm"_s) {
+            QTextStream(stdout) << QDateTime::currentMSecsSinceEpoch() << Qt::endl;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int runProgram(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString title = u"快递单打印 "_s;
+    QApplication::setApplicationName(title);
+
+    Fonts::install();
+    QFont font(u"宋体"_s);
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    QTranslator qtChinese;
+    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtChinese);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    SingleInstance instance(title);
+    if (!instance.claim()) {
+        dialogs().message(nullptr, title, u"该程序已经运行!!!"_s, Dialogs::Icon::None);
+        return 0;
+    }
+
+    if (qEnvironmentVariableIsSet("ZT_STARTUP_PROBE"))
+        application.installEventFilter(new StartupProbe(&application));
+
+    TMainMDIForm main;
+    if (!main.dataFileOpened())
+        return 1;
+    main.show();
+    return application.exec();
+}

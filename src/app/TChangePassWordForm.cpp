@@ -1,0 +1,59 @@
+#include "TChangePassWordForm.h"
+
+#include "Dialogs.h"
+#include "PasswordLayout.h"
+#include "Passwords.h"
+#include "TMainMDIForm.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TChangePassWordForm::TChangePassWordForm(TMainMDIForm& main) : ModalWindow(&main), m_main(main)
+{
+    setObjectName(u"TChangePassWordForm"_s);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    QGridLayout* grid = nullptr;
+    PasswordLayout::setUp(this, u"修改密码"_s, u"修改密码"_s, grid, m_ok, m_cancel);
+    m_operators = PasswordLayout::addOperatorList(this, grid, 0);
+    m_old = PasswordLayout::addPasswordEdit(this, grid, 1, u"旧密码："_s, u"旧密码"_s);
+    m_new = PasswordLayout::addPasswordEdit(this, grid, 2, u"新密码："_s, u"新密码"_s);
+    m_repeat = PasswordLayout::addPasswordEdit(this, grid, 3, u"重复新密码："_s, u"重复新密码"_s);
+    placeCentred(361, 292);
+    setFixedSize(361, 292);
+
+    onEnter(m_operators, [this] { m_old->setFocus(); });
+    onEnter(m_old, [this] { m_new->setFocus(); });
+    onEnter(m_new, [this] { m_repeat->setFocus(); });
+    onEnter(m_repeat, [this] { m_ok->click(); });
+    connect(m_ok, &QPushButton::clicked, this, &TChangePassWordForm::suiButton1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TChangePassWordForm::suiButton1Click()
+{
+    const Passwords::Slot slot = Passwords::slotFor(m_operators->currentText());
+    QString& inForce = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
+    if (!Passwords::check(slot, inForce, m_old->text())) {
+        tip(this, u"旧密码错误！请重新输入！"_s);
+        return;
+    }
+    if (m_new->text() != m_repeat->text()) {
+        tip(this, u"两次输入的新密码不相同，请重新输入！"_s);
+        m_new->setFocus();
+        return;
+    }
+    QString stored;
+    if (!Passwords::write(m_main.settings(), slot, m_new->text(), &stored)) {
+        // Nothing was stored, so the old password stays in force; say so instead of
+        // reporting a change that did not happen.
+        tip(this, u"新密码无法保存，密码没有修改！"_s);
+        return;
+    }
+    inForce = stored;
+    close();
+    tip(&m_main, u"已成功修改密码！请使用并记住新密码！"_s);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ModalWindow.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TMainMDIForm;
+
+// The change-password window of the menu command "修改密码".
+class TChangePassWordForm : public ModalWindow {
+    Q_OBJECT
+public:
+    explicit TChangePassWordForm(TMainMDIForm& main);
+
+    QComboBox* operatorList() const { return m_operators; }
+    QLineEdit* oldEdit() const { return m_old; }
+    QLineEdit* newEdit() const { return m_new; }
+    QLineEdit* repeatEdit() const { return m_repeat; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    void suiButton1Click(); // "确定(&O)": the change check
+
+    TMainMDIForm& m_main;
+    QComboBox* m_operators = nullptr;
+    QLineEdit* m_old = nullptr;
+    QLineEdit* m_new = nullptr;
+    QLineEdit* m_repeat = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

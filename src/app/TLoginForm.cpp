@@ -1,0 +1,60 @@
+#include "TLoginForm.h"
+
+#include "Dialogs.h"
+#include "PasswordLayout.h"
+#include "Passwords.h"
+#include "TMainMDIForm.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TLoginForm::TLoginForm(TMainMDIForm& main) : ModalWindow(&main), m_main(main)
+{
+    setObjectName(u"TLoginForm"_s);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    QGridLayout* grid = nullptr;
+    PasswordLayout::setUp(this, u"系统登录——默认密码：9817"_s, u"系统登录"_s, grid, m_ok, m_cancel);
+    m_operators = PasswordLayout::addOperatorList(this, grid, 0);
+    m_password = PasswordLayout::addPasswordEdit(this, grid, 1, u"密  码："_s, u"密码"_s);
+    placeCentred(361, 292);
+    setFixedSize(361, 292);
+
+    // While the administrator's password is still the installation's default, it is filled
+    // in, so that he only has to press "确定(&O)".
+    const QString defaultAdmin = Passwords::defaults(m_main.settings()).admin;
+    if (Passwords::matches(m_main.AdminPassword, defaultAdmin))
+        m_password->setText(defaultAdmin);
+
+    onEnter(m_operators, [this] { m_password->setFocus(); });
+    onEnter(m_password, [this] { m_ok->click(); });
+    connect(m_ok, &QPushButton::clicked, this, &TLoginForm::suiButton1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &TLoginForm::suiButton2Click);
+    m_password->setFocus();
+}
+
+void TLoginForm::suiButton1Click()
+{
+    const Passwords::Slot slot = Passwords::slotFor(m_operators->currentText());
+    const QString stored = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
+    if (!Passwords::check(slot, stored, m_password->text())) {
+        tip(this, u"密码错误！请重新输入！"_s);
+        close();
+        m_main.endProgram();
+        return;
+    }
+    if (slot == Passwords::Admin)
+        m_main.enableMenuItems();
+    else
+        m_main.enableOperatorMenuItems();
+    close();
+}
+
+void TLoginForm::suiButton2Click()
+{
+    close();
+    m_main.endProgram();
+}

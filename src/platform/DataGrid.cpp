@@ -1,0 +1,182 @@
+#include "DataGrid.h"
+
+#include "Db.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSqlError>
+#include <QSqlRecord>
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    const int columns = QSqlQueryModel::columnCount(parent);
+    return columns > 0 || parent.isValid() ? columns : int(m_emptyTitles.size());
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (QSqlQueryModel::columnCount() == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_emptyTitles.value(section);
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::TextAlignmentRole) {
+        const auto found = m_alignments.constFind(index.column());
+        if (found != m_alignments.constEnd())
+            return QVariant::fromValue(found.value());
+    }
+    return QSqlQueryModel::data(index, role);
+}
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setFixedWidth(12);
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns)
+{
+    m_columns = columns;
+    applyColumns();
+}
+
+void DataGrid::open(const QString& sql, const QVariantList& values)
+{
+    close();
+    QSqlQuery query(Db::connection());
+    if (!query.prepare(sql))
+        throw ZtError(query.lastError().text());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw ZtError(query.lastError().text());
+    m_model->setQuery(std::move(query));
+    if (m_model->lastError().isValid())
+        throw ZtError(m_model->lastError().text());
+    m_sql = sql;
+    m_values = values;
+    m_open = true;
+    applyColumns();
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0);
+}
+
+void DataGrid::close()
+{
+    m_model->clear();
+    m_open = false;
+    applyColumns();
+}
+
+int DataGrid::rowCount()
+{
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    return m_model->rowCount();
+}
+
+bool DataGrid::isEmpty()
+{
+    return !m_open || m_model->rowCount() == 0;
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : (m_model->rowCount() > 0 ? 0 : -1);
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0)
+        return;
+    while (row >= m_model->rowCount() && m_model->canFetchMore())
+        m_model->fetchMore();
+    if (row >= m_model->rowCount())
+        return;
+    int column = 0;
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    const QModelIndex index = m_model->index(row, column);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+QString DataGrid::text(int row, const QString& field) const
+{
+    if (!m_open || row < 0 || row >= m_model->rowCount())
+        return {};
+    return m_model->record(row).value(field).toString();
+}
+
+void DataGrid::refresh()
+{
+    if (!m_open)
+        return;
+    const int row = currentRow();
+    open(m_sql, m_values);
+    setCurrentRow(row);
+    if (row >= m_model->rowCount())
+        setCurrentRow(m_model->rowCount() - 1);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (index.isValid())
+        setCurrentRow(index.row());
+    if (m_menu)
+        m_menu->exec(event->globalPos());
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    Q_EMIT doubleClickedAnywhere();
+}
+
+void DataGrid::applyColumns()
+{
+    if (m_columns.isEmpty())
+        return;
+    if (!m_open) {
+        // Without a query the grid still shows its titles, as an empty table.
+        QStringList titles;
+        for (const GridColumn& spec : m_columns)
+            titles << spec.title;
+        m_model->setEmptyTitles(titles);
+        for (int column = 0; column < m_columns.size(); ++column) {
+            setColumnHidden(column, false);
+            if (m_columns[column].width > 0)
+                setColumnWidth(column, m_columns[column].width);
+        }
+        return;
+    }
+    const QSqlRecord record = m_model->record();
+    QHeaderView* header = horizontalHeader();
+    for (int column = 0; column < record.count(); ++column)
+        setColumnHidden(column, true);
+    int visual = 0;
+    for (const GridColumn& spec : m_columns) {
+        const int column = record.indexOf(spec.field);
+        if (column < 0)
+            continue;
+        setColumnHidden(column, false);
+        m_model->setHeaderData(column, Qt::Horizontal, spec.title);
+        m_model->setAlignment(column, spec.alignment);
+        header->moveSection(header->visualIndex(column), visual++);
+        if (spec.width > 0)
+            setColumnWidth(column, spec.width);
+    }
+}

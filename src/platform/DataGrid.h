@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QSqlQueryModel>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+class QMenu;
+
+// One shown column of a grid: the field of the query, its title, width and cell alignment.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = -1; // -1: the grid's default width
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The read-only model behind a DataGrid: the rows of one select on the shared connection,
+// with the cell alignment of each shown column.
+class GridModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    void setAlignment(int column, Qt::Alignment alignment) { m_alignments.insert(column, alignment); }
+    void setEmptyTitles(const QStringList& titles) { m_emptyTitles = titles; }
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList m_emptyTitles;
+    QHash<int, Qt::Alignment> m_alignments;
+};
+
+// The data grid of every list window: read-only, whole-row selection, centred titles, showing
+// chosen fields of a select in a chosen order. A right click makes the row under the pointer
+// current before the context menu opens. Wheel notches over it move the current row (the main
+// window's wheel rule).
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setColumns(const QList<GridColumn>& columns);
+    void setContextMenu(QMenu* menu) { m_menu = menu; }
+    QMenu* contextMenu() const { return m_menu; }
+
+    // Runs the select (values bound in order) and shows it with its first row current.
+    // A failing statement raises ZtError and leaves the grid empty.
+    void open(const QString& sql, const QVariantList& values = {});
+    // Empties the grid and drops its query.
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Rows of the result; all of them are fetched first.
+    int rowCount();
+    bool isEmpty();
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // A field of a row of the result, whether shown or not, as text.
+    QString text(int row, const QString& field) const;
+    QString currentText(const QString& field) const { return text(currentRow(), field); }
+    // Re-runs the grid's select and puts the current row back where it was.
+    void refresh();
+
+    GridModel* gridModel() const { return m_model; }
+
+Q_SIGNALS:
+    // A double click anywhere on the grid, on a row or not.
+    void doubleClickedAnywhere();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void applyColumns();
+
+    GridModel* m_model = nullptr;
+    QList<GridColumn> m_columns;
+    QMenu* m_menu = nullptr;
+    QString m_sql;
+    QVariantList m_values;
+    bool m_open = false;
+};

@@ -1,0 +1,122 @@
+#include "Dialogs.h"
+
+#include "FontColourDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void error(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        parent);
+        box.exec();
+    }
+
+    bool question(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    QString openFileName(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, start, filter);
+    }
+
+    QString saveFileName(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, start, filter);
+    }
+
+    bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override
+    {
+        FontColourDialog dialog(font, colour, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        font = dialog.chosenFont();
+        colour = dialog.chosenColour();
+        return true;
+    }
+
+    bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, answer, &ok);
+        if (ok)
+            answer = text;
+        return ok;
+    }
+
+    void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override
+    {
+        QPrintPreviewDialog dialog(&printer, parent);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&paint](QPrinter* target) { paint(target); });
+        dialog.exec();
+    }
+
+private:
+    static QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+Dialogs*& current()
+{
+    static Dialogs* installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
+Dialogs& dialogs()
+{
+    static QtDialogs qtDialogs;
+    return current() ? *current() : qtDialogs;
+}
+
+void setDialogs(Dialogs* replacement)
+{
+    current() = replacement;
+}
+
+void tip(QWidget* parent, const QString& text)
+{
+    dialogs().message(parent, u"提示"_s, text, Dialogs::Icon::Information);
+}
+
+QString choosePicture(QWidget* parent, const QString& start)
+{
+    return dialogs().openFileName(parent, u"选择背景图片..."_s, start, u"背景图片 (*.jpg)"_s);
+}

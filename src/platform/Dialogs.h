@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// Every message box, question, file dialog, font dialog, input box and print preview of the
+// program goes through this one interface. The program uses the real Qt dialogs; tests
+// install a recorder that notes what was asked and gives the programmed answer.
+class Dialogs {
+public:
+    enum class Icon { None, Information, Warning, Critical };
+
+    virtual ~Dialogs() = default;
+
+    // A message box with an OK button only.
+    virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
+    // The standard error box that shows an error a command did not handle, with its own text.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // OK and Cancel, Cancel preselected; true when the user answered OK.
+    virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // File dialogs; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& start,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& start,
+                                 const QString& filter) = 0;
+    // The font dialog with colour; false when cancelled, the arguments then stay unchanged.
+    virtual bool chooseFont(QWidget* parent, QFont& font, QColor& colour) = 0;
+    // An input box; false when cancelled.
+    virtual bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) = 0;
+    // The modal print preview of one page; paint draws the page onto the printer it is given.
+    virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
+};
+
+// The dialogs in force. Set once by the program (the Qt dialogs by default) or by a test.
+Dialogs& dialogs();
+void setDialogs(Dialogs* replacement); // nullptr restores the Qt dialogs
+
+// Shorthand for the program's own note box: caption "提示", information icon, OK button.
+void tip(QWidget* parent, const QString& text);
+
+// The picture dialog the main window and the designer share ("MainOpenDialog"): title
+// "选择背景图片...", JPEG pictures only. An empty result means the user cancelled.
+QString choosePicture(QWidget* parent, const QString& start);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+// The base of every window the program opens: a dialog shown modally by its opener and
+// destroyed when it closes. Escape does not close it, so a stray key never throws away
+// what a clerk is typing.
+class ModalWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ModalWindow(QWidget* parent = nullptr);
+
+    // Sets the outer size and puts the window in the middle of its screen.
+    void placeCentred(int width, int height);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Creates a window, shows it modally and destroys it when it closes.
+template <typename Window, typename... Args>
+void showModal(Args&&... args)
+{
+    auto* window = new Window(std::forward<Args>(args)...);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->exec();
+}
+
+// Runs action when Enter (either Enter key) goes down in widget; the key is swallowed.
+void onEnter(QWidget* widget, std::function<void()> action);
+
+// In an input edit Enter acts as Tab: the key is swallowed and the focus moves on to the
+// next control in tab order.
+void enterMovesOn(QWidget* edit);

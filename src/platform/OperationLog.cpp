@@ -1,0 +1,34 @@
+#include "OperationLog.h"
+
+#include "Clock.h"
+#include "Db.h"
+
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace OperationLog {
+
+void write(const QString& text, const QString& operatorTag, const QString& operatorName)
+{
+    QSqlQuery query(Db::connection());
+    if (!query.prepare(u"Insert into rz (A01,A02,A03,A04) Values(:A01,:A02,:A03,:A04)"_s))
+        throw ZtError(query.lastError().text());
+    query.bindValue(u":A01"_s, Clock::today());
+    query.bindValue(u":A02"_s, QString(u""_s));
+    query.bindValue(u":A03"_s, QString(u"【"_s + operatorTag + u"】"_s + operatorName));
+    query.bindValue(u":A04"_s, text);
+    Db::exec(query);
+}
+
+void clear()
+{
+    Db::exec(u"Delete from rz"_s);
+}
+
+QString listStatement()
+{
+    return u" select * from rz order by A00 desc "_s;
+}
+
+} // namespace OperationLog

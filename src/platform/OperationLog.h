@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The writer of the operation log. The main window is the one writer of the program; the
+// windows it opens are handed this interface to log what they do.
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+    virtual void rz(const QString& text) = 0;
+};
+
+// The statements on table rz.
+namespace OperationLog {
+
+// One row: today's date, an empty computer name, the operator as 【tag】name and the text.
+void write(const QString& text, const QString& operatorTag = {}, const QString& operatorName = {});
+
+// Empties the log.
+void clear();
+
+// The select the log window shows: every row, newest first.
+QString listStatement();
+
+} // namespace OperationLog

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The per-machine settings store. Keys keep their registry paths ("Software\Quorvel\lumtabbj")
+// and value names; here they live in the INI file "Quorvel.ini" in the program folder, where
+// the registry under HKEY_LOCAL_MACHINE would hold them on Windows.
+class SettingsStore {
+public:
+    // The store in the program folder.
+    SettingsStore();
+    explicit SettingsStore(QString iniFile);
+
+    QString fileName() const { return m_file; }
+
+    // Opening a key without creating it: true when the key holds at least one value.
+    bool keyExists(const QString& key) const;
+    // A value of a key; a missing value reads as an empty text.
+    QString read(const QString& key, const QString& name) const;
+    bool contains(const QString& key, const QString& name) const;
+    // Opens the key, creating it if missing, and writes the value. False when the store
+    // cannot be written (a read-only file or folder): then nothing has changed.
+    bool write(const QString& key, const QString& name, const QString& value);
+
+private:
+    QString m_file;
+};

@@ -1,0 +1,181 @@
+#include "TestSupport.h"
+
+#include "Db.h"
+#include "DeliveredFiles.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+TestFolder::TestFolder()
+{
+    m_previousFolder = qgetenv(ProgramFolder::kOverrideVariable);
+    if (!m_dir.isValid())
+        return;
+    qputenv(ProgramFolder::kOverrideVariable, QDir(m_dir.path()).absolutePath().toUtf8());
+    QString error;
+    if (!DeliveredFiles::writeMissing(m_dir.path(), &error)) {
+        qWarning("TestFolder: %s", qPrintable(error));
+        return;
+    }
+    try {
+        Db::openFile(dataFile());
+        m_valid = true;
+    } catch (const ZtError& failure) {
+        qWarning("TestFolder: %s", qPrintable(failure.message()));
+    }
+}
+
+TestFolder::~TestFolder()
+{
+    Db::close();
+    if (m_previousFolder.isNull())
+        qunsetenv(ProgramFolder::kOverrideVariable);
+    else
+        qputenv(ProgramFolder::kOverrideVariable, m_previousFolder);
+}
+
+QString TestFolder::path() const
+{
+    return ProgramFolder::path();
+}
+
+QString TestFolder::file(const QString& relative) const
+{
+    return path() + relative;
+}
+
+QList<QStringList> rows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = Db::exec(sql, values);
+    QList<QStringList> result;
+    while (query.next()) {
+        QStringList row;
+        for (int column = 0; column < query.record().count(); ++column)
+            row << query.value(column).toString();
+        result << row;
+    }
+    return result;
+}
+
+QVariant scalar(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = Db::exec(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QStringList logTexts()
+{
+    QStringList texts;
+    for (const QStringList& row : rows(u"select A04 from rz order by A00"_s))
+        texts << row.value(0);
+    return texts;
+}
+
+RecordingDialogs::RecordingDialogs()
+{
+    onPreview = [](QPrinter& printer, const std::function<void(QPrinter*)>& paint) { paint(&printer); };
+    setDialogs(this);
+}
+
+RecordingDialogs::~RecordingDialogs()
+{
+    setDialogs(nullptr);
+}
+
+QStringList RecordingDialogs::texts(const QString& kind) const
+{
+    QStringList result;
+    for (const Call& call : calls) {
+        if (call.kind == kind)
+            result << call.text;
+    }
+    return result;
+}
+
+int RecordingDialogs::count(const QString& kind) const
+{
+    return int(texts(kind).size());
+}
+
+void RecordingDialogs::message(QWidget*, const QString& caption, const QString& text, Icon icon)
+{
+    calls.append({u"message"_s, caption, text, icon});
+}
+
+void RecordingDialogs::error(QWidget*, const QString& text)
+{
+    calls.append({u"error"_s, QString(), text, Icon::Critical});
+}
+
+bool RecordingDialogs::question(QWidget*, const QString& caption, const QString& text)
+{
+    calls.append({u"question"_s, caption, text, Icon::None});
+    return !answers.isEmpty() && answers.dequeue();
+}
+
+QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start, const QString&)
+{
+    calls.append({u"open"_s, title, start, Icon::None});
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString RecordingDialogs::saveFileName(QWidget*, const QString& title, const QString& start, const QString&)
+{
+    calls.append({u"save"_s, title, start, Icon::None});
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+bool RecordingDialogs::chooseFont(QWidget*, QFont& font, QColor& colour)
+{
+    calls.append({u"font"_s, QString(), font.family(), Icon::None});
+    if (fontChoices.isEmpty())
+        return false;
+    fontChoices.dequeue()(font, colour);
+    return true;
+}
+
+bool RecordingDialogs::inputText(QWidget*, const QString& caption, const QString& prompt, QString& answer)
+{
+    calls.append({u"input"_s, caption, prompt, Icon::None});
+    if (inputs.isEmpty() || inputs.head().isNull()) {
+        if (!inputs.isEmpty())
+            inputs.dequeue();
+        return false;
+    }
+    answer = inputs.dequeue();
+    return true;
+}
+
+void RecordingDialogs::preview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
+{
+    calls.append({u"preview"_s, QString(), QString(), Icon::None});
+    if (onPreview)
+        onPreview(printer, paint);
+}
+
+void TableLog::rz(const QString& text)
+{
+    OperationLog::write(text);
+    written << text;
+}
+
+void whenModal(std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            action(modal);
+        }
+    });
+    poll->start();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "OperationLog.h"
+
+#include <QFont>
+#include <QList>
+#include <QQueue>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
+
+// A fresh program folder for one test: a temporary folder holding the delivered files (data
+// file from the schema, background picture, settings defaults), made the program folder for
+// the process, with the shared connection open on its data file.
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString path() const;                        // with a trailing separator
+    QString file(const QString& relative) const; // path() + relative
+    QString dataFile() const { return file(QStringLiteral("data/zt.db")); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousFolder;
+    bool m_valid = false;
+};
+
+// Runs a select on the shared connection and returns every row as a list of texts.
+QList<QStringList> rows(const QString& sql, const QVariantList& values = {});
+// The first column of the first row, or an invalid value.
+QVariant scalar(const QString& sql, const QVariantList& values = {});
+// The texts of the operation log, oldest first.
+QStringList logTexts();
+
+// The dialog seam for tests: every call is noted; answers come from queues the test fills.
+// An empty queue answers Cancel (question, font, input) or an empty file name.
+class RecordingDialogs : public Dialogs {
+public:
+    struct Call {
+        QString kind; // "message", "error", "question", "open", "save", "font", "input", "preview"
+        QString caption;
+        QString text;
+        Icon icon = Icon::None;
+    };
+
+    RecordingDialogs();  // installs itself
+    ~RecordingDialogs() override; // restores the Qt dialogs
+
+    QList<Call> calls;
+    QQueue<bool> answers;        // question
+    QQueue<QString> fileNames;   // open and save
+    QQueue<QString> inputs;      // input box; a null QString answers Cancel
+    QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
+    // Called with the printer and the paint function of each preview (default: paints once
+    // onto the printer as given).
+    std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
+
+    // Texts of the calls of one kind, in order.
+    QStringList texts(const QString& kind) const;
+    int count(const QString& kind) const;
+
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& caption, const QString& text) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filter) override;
+    bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override;
+    bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) override;
+    void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
+};
+
+// A log writer for windows tested without the main window: writes real rows to table rz
+// and remembers the texts.
+class TableLog : public LogWriter {
+public:
+    QStringList written;
+    void rz(const QString& text) override;
+};
+
+// Runs action once the next modal window is up, then lets it go on (for windows that are
+// opened with exec() inside the code under test). The action gets the active modal widget.
+void whenModal(std::function<void(QWidget*)> action);
