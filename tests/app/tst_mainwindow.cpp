@@ -32,5 +32,5 @@ void TestMainWindow::placement()
     QCOMPARE(TMainMDIForm::placement(screen, QSize(800, 572)), expected);
 }
 
-QTEST_MAIN(TestMainWindow)
+ZT_TEST(TestMainWindow)
 #include "tst_mainwindow.moc"

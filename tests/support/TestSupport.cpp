@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -179,3 +183,46 @@ void whenModal(std::function<void(QWidget*)> action)
     });
     poll->start();
 }
+
+namespace TestRegistry {
+
+namespace {
+QList<QPair<QString, std::function<QObject*()>>>& registered()
+{
+    static QList<QPair<QString, std::function<QObject*()>>> classes;
+    return classes;
+}
+} // namespace
+
+bool add(const char* name, std::function<QObject*()> factory)
+{
+    registered().append({QString::fromLatin1(name), std::move(factory)});
+    return true;
+}
+
+int run(int argc, char* argv[])
+{
+    // Class names given first on the command line choose the classes; the rest of the
+    // arguments go to QtTest as usual.
+    QStringList chosen;
+    QList<char*> rest{argv[0]};
+    for (int index = 1; index < argc; ++index) {
+        const QString argument = QString::fromLocal8Bit(argv[index]);
+        const bool isClass = std::any_of(registered().cbegin(), registered().cend(),
+                                         [&](const auto& entry) { return entry.first == argument; });
+        if (isClass)
+            chosen << argument;
+        else
+            rest << argv[index];
+    }
+    int failures = 0;
+    for (const auto& [name, factory] : registered()) {
+        if (!chosen.isEmpty() && !chosen.contains(name))
+            continue;
+        std::unique_ptr<QObject> test(factory());
+        failures += QTest::qExec(test.get(), int(rest.size()), rest.data());
+    }
+    return failures;
+}
+
+} // namespace TestRegistry

@@ -92,3 +92,14 @@ public:
 // Runs action once the next modal window is up, then lets it go on (for windows that are
 // opened with exec() inside the code under test). The action gets the active modal widget.
 void whenModal(std::function<void(QWidget*)> action);
+
+// Every subsystem has one test program made of several test classes. Each class registers
+// itself with ZT_TEST(Class); the program's main runs them all in turn (or only the classes
+// named on the command line, e.g. "tst_app TestMainWindow").
+namespace TestRegistry {
+bool add(const char* name, std::function<QObject*()> factory);
+int run(int argc, char* argv[]);
+} // namespace TestRegistry
+
+#define ZT_TEST(Class)                                                                                     \
+    static const bool ztRegistered##Class = TestRegistry::add(#Class, []() -> QObject* { return new Class; });
