@@ -11,7 +11,7 @@ packages=(
     # fonts with Chinese glyphs for 宋体, 楷体 and the printed page
     fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
     # pinyin readings and the wubi 86 dictionary the converter tables are made from
-    unicode-data rime-data-wubi
+    unicode-data rime-data-wubi bzip2
     # a display for the program and the end-to-end test, PDF checks, screenshots and key input
     xvfb xauth poppler-utils imagemagick xdotool
     # a real print queue for the printing tests
