@@ -166,6 +166,123 @@ bool drawBackground(const QString& path)
     return image.save(path, "JPEG", 90);
 }
 
+bool drawSampleForm(const QString& path)
+{
+    // 869 x 480 pixels: 230 x 127 mm at 96 pixels per inch, the common waybill size.
+    const QSize size(869, 480);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(255, 251, 246));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    const QColor ink(214, 120, 120);   // the pale red of carbon forms
+    const QColor shade(253, 234, 230); // header strips
+    const QPen line(ink, 1);
+    auto font = [](int pixels, bool bold = false) {
+        QFont result(u"AR PL UMing CN"_s);
+        result.setPixelSize(pixels);
+        result.setBold(bold);
+        return result;
+    };
+    auto text = [&](int x, int y, const QString& words, int pixels = 13, bool bold = false) {
+        painter.setFont(font(pixels, bold));
+        painter.setPen(ink);
+        painter.drawText(QPoint(x, y), words);
+    };
+    auto hline = [&](int x1, int x2, int y) {
+        painter.setPen(line);
+        painter.drawLine(x1, y, x2, y);
+    };
+    auto vline = [&](int x, int y1, int y2) {
+        painter.setPen(line);
+        painter.drawLine(x, y1, x, y2);
+    };
+    auto box = [&](int x, int y, int w, int h) {
+        painter.setPen(line);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(x, y, w, h);
+    };
+
+    // Frame and header: the courier's name and a barcode area.
+    painter.setPen(QPen(ink, 2));
+    painter.drawRect(8, 8, 853, 464);
+    text(20, 44, u"示例快递"_s, 28, true);
+    text(160, 30, u"详 情 单"_s, 16, true);
+    text(160, 50, u"样张 · 仅供试用 · 客服 400-000-0000"_s, 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(236, 200, 200));
+    for (int x = 600, bar = 0; x < 840; x += (bar % 3) + 2, ++bar)
+        painter.drawRect(x, 14, 1 + bar % 2, 30);
+    text(640, 58, u"SL 0000 0000 000"_s, 12);
+    hline(8, 861, 62);
+
+    // Destination strip with the date.
+    text(16, 82, u"国家"_s);
+    box(54, 68, 144, 20);
+    text(212, 82, u"省份"_s);
+    box(250, 68, 144, 20);
+    text(408, 82, u"到付账号"_s);
+    box(468, 68, 220, 20);
+    text(702, 82, u"日期"_s);
+    box(740, 68, 114, 20);
+    hline(8, 861, 92);
+
+    // The sender's column on the left, the receiver's on the right.
+    painter.fillRect(QRect(9, 93, 852, 19), shade);
+    vline(434, 92, 332);
+    text(16, 107, u"寄件人信息 FROM"_s, 13, true);
+    text(442, 107, u"收件人信息 TO"_s, 13, true);
+    hline(8, 861, 112);
+    for (int column : {8, 434}) {
+        text(column + 8, 134, u"姓名"_s);
+        hline(column, column + 427, 146);
+        text(column + 8, 168, u"单位名称"_s);
+        hline(column, column + 427, 180);
+        text(column + 8, 202, u"地址"_s);
+        hline(column, column + 427, 248);
+        text(column + 8, 270, u"电话"_s);
+        vline(column + 204, 248, 282);
+        text(column + 212, 270, u"手机"_s);
+        hline(column, column + 427, 282);
+        text(column + 8, 312, u"邮编"_s);
+        // Postcode digit boxes at a pitch of 26 pixels.
+        for (int digit = 0; digit < 6; ++digit)
+            box(column + 60 + digit * 26, 296, 22, 24);
+    }
+    hline(8, 861, 332);
+
+    // Goods, tick boxes and the sender's signature on the left.
+    vline(434, 332, 472);
+    text(16, 356, u"内件品名"_s);
+    hline(8, 434, 372);
+    const QString ticks[] = {u"文件"_s, u"物品"_s, u"保价"_s, u"到付"_s};
+    for (int index = 0; index < 4; ++index) {
+        text(16 + index * 84, 397, ticks[index]);
+        box(52 + index * 84, 383, 18, 18);
+    }
+    hline(8, 434, 412);
+    text(16, 446, u"寄件人签名"_s);
+    hline(100, 320, 452);
+
+    // The date of sending and the receiver's signature on the right.
+    text(442, 360, u"寄件日期"_s);
+    hline(520, 570, 366);
+    text(574, 360, u"年"_s);
+    hline(596, 626, 366);
+    text(630, 360, u"月"_s);
+    hline(652, 682, 366);
+    text(686, 360, u"日"_s);
+    hline(434, 861, 380);
+    text(442, 404, u"收件人签名:"_s);
+    text(442, 446, u"签收时间:      月      日      时"_s);
+    text(700, 446, u"派件员:"_s);
+    painter.end();
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "JPEG", 92);
+}
+
 bool writeSettingsDefaults(const QString& iniPath)
 {
     QSettings settings(iniPath, QSettings::IniFormat);
@@ -188,6 +305,12 @@ bool writeMissing(const QString& programFolder, QString* error)
     if (!QFileInfo::exists(background) && !drawBackground(background)) {
         ok = false;
         fail(error, u"cannot write "_s + background);
+    }
+    // The sample template of the data file refers to this picture by a relative path.
+    const QString sampleForm = folder.filePath(u"jpg/示例快递单.jpg"_s);
+    if (!QFileInfo::exists(sampleForm) && !drawSampleForm(sampleForm)) {
+        ok = false;
+        fail(error, u"cannot write "_s + sampleForm);
     }
     const QString ini = folder.filePath(u"Quorvel.ini"_s);
     if (!QFileInfo::exists(ini) && !writeSettingsDefaults(ini)) {

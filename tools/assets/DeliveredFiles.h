@@ -14,6 +14,11 @@ bool createDataFile(const QString& path, QString* error = nullptr);
 // Draws the default main window background picture and saves it as a JPEG file.
 bool drawBackground(const QString& path);
 
+// Draws the blank sample courier form (boxes for the receiver, the sender, the goods, the
+// date, postcode digit boxes and tick boxes, in the light colours of a pre-printed form) and
+// saves it as a JPEG file. Its fields match the sample template of the delivered data file.
+bool drawSampleForm(const QString& path);
+
 // Writes the default values of the settings store that a fresh installation needs.
 bool writeSettingsDefaults(const QString& iniPath);
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// What an element of a template is: a text box, a tick-box mark, a spaced postcode, or one of
+// the two designer-only handles that move the postcodes.
+enum class ElementKind { Text, CheckMark, Postcode, Handle };
+
+// The four font effects a template element keeps.
+struct FontStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool operator==(const FontStyle&) const = default;
+};
+
+// The stored style code (column A12) of a style, and back. Code 15 is our own for the one
+// combination the classic table has no code for (bold, italic and strike-out), so that a
+// font the user chose comes back as chosen. Any other code is unknown: nullopt.
+int styleCode(const FontStyle& style);
+std::optional<FontStyle> styleFromCode(int code);
+
+FontStyle styleOf(const QFont& font);
+void applyStyle(QFont& font, const FontStyle& style);
+
+// The stored colour (column A10): 0x00BBGGRR for a plain colour, 0xFF0000nn for the window
+// system's colour number nn. The ordinary window text colour.
+inline constexpr qint32 kWindowTextColour = -16777208;
+QColor colourFromCode(qint32 code);
+qint32 colourCode(const QColor& colour);
+
+// The state of one element: where it is, whether it is shown, its font and colour, the extra
+// character spacing of a postcode and the text it shows (texts are never stored). This is
+// what the designer hands out and what a printed page is composed from. Positions are
+// designer pixels measured from the top-left corner of the background picture.
+struct TemplateElement {
+    QString name; // the key in column A02, e.g. "suiMemo1"
+    ElementKind kind = ElementKind::Text;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool shown = true;
+    QString fontFace;
+    int fontSize = 9; // points
+    qint32 colour = kWindowTextColour;
+    FontStyle style;
+    int charSpacing = 0; // postcodes only: pixels added after each character
+    QString text;
+
+    QRect geometry() const { return QRect(left, top, width, height); }
+    QFont font() const;
+    QColor textColour() const { return colourFromCode(colour); }
+    bool isStored() const { return kind != ElementKind::Handle; }
+};
+
+// The built-in place and look of every element: what a template without a row for an
+// element shows. In designer order: suiMemo1 to suiMemo16, B1Memo to B3Memo, C1Memo to
+// C4Memo, SqhLabel1, SqhLabel2, then the handles suiMemo17 and suiMemo18.
+struct ElementSpec {
+    TemplateElement element; // with its default text
+    QString hint;            // tool tip, may be empty
+};
+const QList<ElementSpec>& builtInElements();
+// The spec of one element by name, or nullptr.
+const ElementSpec* findElement(const QString& name);
+
+// The template-wide settings, repeated on every stored row of a template: margins and paper
+// size in millimetres, the orientation and the background picture path.
+struct TemplatePage {
+    double topMargin = 0;
+    double leftMargin = 0;
+    double paperWidth = 0;
+    double paperHeight = 0;
+    bool landscape = false;
+    QString picturePath; // as stored; relative paths are under the program folder
+    bool operator==(const TemplatePage&) const = default;
+};
+
+// A stored page length read back as whole millimetres, halves to even (148.5 gives 148).
+double wholeMillimetres(double stored);
+// The print settings window edits lengths in tenths of a millimetre: rounded to a whole
+// number, halves away from zero; back to millimetres with the fraction kept.
+int tenthsOfMillimetre(double millimetres);
+double millimetresFromTenths(int tenths);
+
+// The file a stored picture path names: a relative path (the sample template ships one) is
+// taken under the program folder, so the data file and its pictures can move together;
+// an absolute path is used as it is. Empty stays empty.
+QString resolvedPicturePath(const QString& stored);
+
+// One row of table setup as read back.
+struct SetupRow {
+    QString element;
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+    bool shown = true;
+    QString fontFace;
+    int fontSize = 0;
+    qint32 colour = 0;
+    int styleCode = 0;
+    int charSpacing = 0; // NULL reads as 0
+};
+
+// Puts a stored row onto an element: places, size, shown state, font and colour; the style
+// only when its code is known; the spacing for postcodes. Text and check-mark elements are
+// never lower than 5 pixels, so they stay visible and can be grabbed.
+void applyRow(TemplateElement& element, const SetupRow& row);

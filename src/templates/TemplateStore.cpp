@@ -1,0 +1,134 @@
+#include "TemplateStore.h"
+
+#include "Db.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace TemplateStore {
+
+namespace {
+
+const QString kNameInUse = u"Select A01 from kdd where A01=?"_s;
+const QString kCreate = u"Insert into kdd(A01,A02)  Values(?,?)"_s;
+const QString kCopyDefault =
+    u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,"
+    "A22)  Select ?,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,A22 "
+    "from setup where A01=?"_s;
+const QString kDeleteRows = u"Delete from setup where A01=?"_s;
+const QString kDeleteTemplate = u"Delete from kdd where A00=?"_s;
+const QString kLoad = u"select * from setup where A01=?"_s;
+const QString kInsertText = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A23) "
+                            "Values(?,?,?,?,?,?,(?),?,?,?,?)"_s;
+const QString kInsertPostcode = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A21,A23) "
+                                "Values(?,?,?,?,?,?,(?),?,?,?,?,?)"_s;
+const QString kWriteStyle = u"update setup set A12=? where (A01=?) and (A02=?)"_s;
+const QString kWritePage = u"update setup set A16=?,A17=?,A18=?,A19=?,A20=? where A01=?"_s;
+const QString kClearPicture = u"update setup set A23='' where A01=?"_s;
+
+// Page lengths are kept with two decimals.
+double twoDecimals(double millimetres)
+{
+    return QString::number(millimetres, 'f', 2).toDouble();
+}
+
+} // namespace
+
+QString listStatement()
+{
+    return u"Select * from kdd order by A00"_s;
+}
+
+QString listNewestFirstStatement()
+{
+    return u"Select * from kdd order by A00 desc"_s;
+}
+
+bool nameInUse(const QString& name)
+{
+    QSqlQuery query = Db::exec(kNameInUse, {name});
+    return query.next();
+}
+
+void create(const QString& name, const QString& remark)
+{
+    Db::Transaction transaction;
+    Db::exec(kCreate, {name, remark});
+    Db::exec(kCopyDefault, {name, QString::fromUtf16(kDefaultTemplate)});
+    transaction.commit();
+}
+
+void remove(qint64 serial, const QString& name)
+{
+    Db::Transaction transaction;
+    Db::exec(kDeleteRows, {name});
+    Db::exec(kDeleteTemplate, {serial});
+    transaction.commit();
+}
+
+StoredTemplate load(const QString& name)
+{
+    StoredTemplate result;
+    QSqlQuery query = Db::exec(kLoad, {name});
+    bool first = true;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        auto value = [&](const char16_t* column) { return record.value(QString::fromUtf16(column)); };
+        SetupRow row;
+        row.element = value(u"A02").toString();
+        row.top = value(u"A03").toInt();
+        row.left = value(u"A04").toInt();
+        row.width = value(u"A05").toInt();
+        row.height = value(u"A06").toInt();
+        row.shown = value(u"A07").toInt() != 0;
+        row.fontFace = value(u"A08").toString();
+        row.fontSize = value(u"A09").toInt();
+        row.colour = qint32(quint32(value(u"A10").toLongLong()));
+        row.styleCode = value(u"A12").toInt();
+        row.charSpacing = value(u"A21").toInt();
+        if (first) {
+            result.page.topMargin = value(u"A16").toDouble();
+            result.page.leftMargin = value(u"A17").toDouble();
+            result.page.paperWidth = value(u"A18").toDouble();
+            result.page.paperHeight = value(u"A19").toDouble();
+            result.page.landscape = value(u"A20").toInt() == 1;
+            result.page.picturePath = value(u"A23").toString();
+            first = false;
+        }
+        // The first row of an element counts, as a lookup by name would find it.
+        if (!result.rows.contains(row.element))
+            result.rows.insert(row.element, row);
+    }
+    return result;
+}
+
+void save(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page)
+{
+    Db::Transaction transaction;
+    Db::exec(kDeleteRows, {name});
+    for (const TemplateElement& element : elements) {
+        if (!element.isStored())
+            continue;
+        QVariantList values{
+            name,           element.name,          element.top,      element.left,     element.width,
+            element.height, element.shown ? 1 : 0, element.fontFace, element.fontSize, element.colour};
+        if (element.kind == ElementKind::Postcode)
+            values << element.charSpacing;
+        values << page.picturePath;
+        Db::exec(element.kind == ElementKind::Postcode ? kInsertPostcode : kInsertText, values);
+        Db::exec(kWriteStyle, {styleCode(element.style), name, element.name});
+    }
+    Db::exec(kWritePage,
+             {twoDecimals(page.topMargin), twoDecimals(page.leftMargin), twoDecimals(page.paperWidth),
+              twoDecimals(page.paperHeight), page.landscape ? 1 : 2, name});
+    transaction.commit();
+}
+
+void clearPicture(const QString& name)
+{
+    Db::exec(kClearPicture, {name});
+}
+
+} // namespace TemplateStore
