@@ -181,7 +181,7 @@ void TMainMDIForm::LoadBackground(const QString& path)
 
 bool TMainMDIForm::backgroundShown() const
 {
-    return m_picture->isVisible();
+    return !m_picture->isHidden();
 }
 
 QLabel* TMainMDIForm::statusPanel(int index) const

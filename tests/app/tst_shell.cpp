@@ -1,0 +1,300 @@
+#include "Background.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "ModalWindow.h"
+#include "SettingsStore.h"
+#include "SingleInstance.h"
+#include "TMainMDIForm.h"
+#include "TrzcxForm.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The operation log: the writer's row, the log window's list and clearing, and the row the
+// main window writes after the log window closes.
+class TestOperationLog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Clock::setSource({}); }
+    void writerRow();
+    void logWindowListsAndClears();
+};
+
+void TestOperationLog::writerRow()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    Clock::setSource([] { return QDateTime(QDate(2026, 12, 11), QTime(23, 41, 26)); });
+    TMainMDIForm main;
+    main.rz(u"设置背景"_s);
+    main.rz(u"关于"_s);
+    const QList<QStringList> written = rows(u"select A00, A01, A02, A03, A04 from rz order by A00"_s);
+    QCOMPARE(written.size(), 2);
+    // The date without the time of day, an empty computer name, the operator in brackets.
+    QCOMPARE(written[0].mid(1), (QStringList{u"2026-12-11"_s, QString(), u"【】"_s, u"设置背景"_s}));
+    QCOMPARE(written[1][1], written[0][1]);
+    QVERIFY(written[1][0].toInt() > written[0][0].toInt());
+}
+
+void TestOperationLog::logWindowListsAndClears()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TMainMDIForm main;
+    main.rz(u"第一"_s);
+    main.rz(u"第二"_s);
+
+    bool checked = false;
+    whenModal([&](QWidget* window) {
+        auto* log = qobject_cast<TrzcxForm*>(window);
+        QVERIFY(log);
+        QVERIFY(!log->grid()->isOpen()); // nothing runs on opening
+        log->queryButton()->click();
+        QCOMPARE(log->grid()->rowCount(), 2);
+        QCOMPARE(log->grid()->text(0, u"A04"_s), u"第二"_s); // newest first
+        QCOMPARE(log->grid()->model()->headerData(3, Qt::Horizontal).toString().isEmpty(), false);
+        log->clearAction()->trigger();
+        QVERIFY(!log->grid()->isOpen());
+        QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 0);
+        log->queryButton()->click();
+        QCOMPARE(log->grid()->rowCount(), 0);
+        log->clearAction()->trigger(); // an empty log: nothing happens, nothing is said
+        log->exitButton()->click();
+        checked = true;
+    });
+    main.N5->trigger();
+    QVERIFY(checked);
+    QCOMPARE(logTexts(), QStringList{u"日志查询"_s});
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+// The background picture and the unit name read at start, and the command that sets them.
+class TestBackground : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pictureAtStart_data();
+    void pictureAtStart();
+    void unitName_data();
+    void unitName();
+    void setBackgroundCommand();
+};
+
+void TestBackground::pictureAtStart_data()
+{
+    QTest::addColumn<QString>("stored");       // the stored path: "", "missing", "junk", "good"
+    QTest::addColumn<bool>("defaultPresent");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("fresh machine") << QString() << true << true << 0;
+    QTest::newRow("stored picture gone") << u"missing"_s << true << true << 0;
+    QTest::newRow("stored file not a picture") << u"junk"_s << true << true << 0;
+    QTest::newRow("stored picture elsewhere") << u"good"_s << false << true << 0;
+    QTest::newRow("default gone") << QString() << false << false << 1;
+    QTest::newRow("both unusable") << u"junk"_s << false << false << 1;
+}
+
+void TestBackground::pictureAtStart()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, defaultPresent);
+    QFETCH(bool, shown);
+    QFETCH(int, messages);
+    TestFolder folder;
+    SettingsStore store;
+    QString storedPath;
+    if (stored == u"missing"_s)
+        storedPath = folder.file(u"nowhere/gone.jpg"_s);
+    if (stored == u"junk"_s) {
+        storedPath = folder.file(u"junk.jpg"_s);
+        QFile junk(storedPath);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a jpeg at all");
+    }
+    if (stored == u"good"_s) {
+        storedPath = folder.file(u"其他 文件夹/背景.jpg"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(storedPath).absolutePath()));
+        QVERIFY(QFile::copy(Background::defaultPicture(), storedPath));
+    }
+    if (!storedPath.isEmpty())
+        QVERIFY(Background::writePath(store, storedPath));
+    if (!defaultPresent)
+        QVERIFY(QFile::remove(Background::defaultPicture()));
+
+    RecordingDialogs dialogs;
+    TMainMDIForm main;
+    whenModal([](QWidget* login) { login->close(); });
+    main.show();
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.Timer2->isActive());
+    QCOMPARE(main.backgroundShown(), shown);
+    QCOMPARE(main.statusPanel(0)->isVisible(), shown); // the status bar goes with the picture
+    QCOMPARE(dialogs.count(u"message"_s), messages);
+    // The stored path is never changed by a fallback.
+    QCOMPARE(Background::readPath(store), storedPath);
+}
+
+void TestBackground::unitName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QString() << u"Quorvel软件工作室"_s;
+    QTest::newRow("blanks only") << u"    "_s << u"Quorvel软件工作室"_s;
+    QTest::newRow("with blanks around, kept as stored") << u"  东方商行 "_s << u"  东方商行 "_s;
+    const QString longName = QString(u"很长的单位名称"_s).repeated(60);
+    QTest::newRow("very long") << longName << longName;
+}
+
+void TestBackground::unitName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    TestFolder folder;
+    if (!stored.isNull())
+        QVERIFY(SettingsStore().write(Background::unitNameKey(), u"UseUnitName"_s, stored));
+    RecordingDialogs dialogs;
+    TMainMDIForm main;
+    QCOMPARE(main.UnitName, expected);
+}
+
+void TestBackground::setBackgroundCommand()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TMainMDIForm main;
+    const QString chosen = folder.file(u"图片/新背景.jpg"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()));
+    QVERIFY(QFile::copy(Background::defaultPicture(), chosen));
+
+    // Cancelled: only the log row, written before the dialog.
+    main.MenuItem2->trigger();
+    QCOMPARE(logTexts(), QStringList{u"设置背景"_s});
+    QCOMPARE(dialogs.calls.last().kind, u"open"_s);
+    QCOMPARE(dialogs.calls.last().caption, u"选择背景图片..."_s);
+    QCOMPARE(dialogs.calls.last().text, folder.file(u"Bmp/"_s));
+    QVERIFY(main.BackgroundPath.isEmpty());
+
+    dialogs.fileNames.enqueue(chosen);
+    main.MenuItem2->trigger();
+    QCOMPARE(main.BackgroundPath, chosen);
+    QCOMPARE(Background::readPath(SettingsStore()), chosen);
+    QVERIFY(main.backgroundShown());
+
+    // The next time the dialog starts at the chosen picture; a broken one is reported.
+    QFile broken(folder.file(u"broken.jpg"_s));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("xx");
+    broken.close();
+    dialogs.fileNames.enqueue(broken.fileName());
+    main.MenuItem2->trigger();
+    QCOMPARE(dialogs.calls[dialogs.calls.size() - 2].text, chosen);
+    QCOMPARE(dialogs.count(u"error"_s), 1);
+    QCOMPARE(logTexts().size(), 3);
+}
+
+// The wheel over a data grid moves its current row by one and the grid sees no wheel event.
+class TestWheelRule : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wheelOverGrid();
+};
+
+namespace {
+class WheelCounter : public QObject {
+public:
+    int wheels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++wheels;
+        return false;
+    }
+};
+
+void turnWheel(QWidget* over, int delta)
+{
+    const QPoint local = over->rect().center();
+    const QPoint global = over->mapToGlobal(local);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(over, &wheel);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+void TestWheelRule::wheelOverGrid()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TMainMDIForm main; // installs the rule
+    for (int i = 0; i < 6; ++i)
+        main.rz(QString::number(i));
+
+    ModalWindow window(&main);
+    auto* grid = new DataGrid(&window);
+    auto* button = new QPushButton(u"按钮"_s, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(button);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid->open(u"select * from rz order by A00"_s);
+    WheelCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->installEventFilter(&counter);
+
+    turnWheel(grid->viewport(), -120);
+    QCOMPARE(grid->currentRow(), 1);
+    turnWheel(grid->viewport(), -120);
+    turnWheel(grid->viewport(), -120);
+    QCOMPARE(grid->currentRow(), 3);
+    turnWheel(grid->viewport(), 120);
+    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(counter.wheels, 0);
+
+    // Anything else gets its wheel events as usual.
+    WheelCounter buttonCounter;
+    button->installEventFilter(&buttonCounter);
+    turnWheel(button, -120);
+    QCOMPARE(buttonCounter.wheels, 1);
+    QCOMPARE(grid->currentRow(), 2);
+}
+
+// One running copy per desktop.
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void secondCopyIsRefused();
+};
+
+void TestSingleInstance::secondCopyIsRefused()
+{
+    QTemporaryDir temp;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    {
+        SingleInstance first(u"快递单打印 "_s);
+        QVERIFY(first.claim());
+        SingleInstance second(u"快递单打印 "_s);
+        QVERIFY(!second.claim());
+        SingleInstance other(u"快递单打印"_s); // another title is another program
+        QVERIFY(other.claim());
+    }
+    SingleInstance afterEnd(u"快递单打印 "_s);
+    QVERIFY(afterEnd.claim());
+    qputenv("TMPDIR", previous);
+}
+
+ZT_TEST(TestOperationLog)
+ZT_TEST(TestBackground)
+ZT_TEST(TestWheelRule)
+ZT_TEST(TestSingleInstance)
+#include "tst_shell.moc"
