@@ -1,0 +1,468 @@
+#include "Clock.h"
+#include "DataFile.h"
+#include "Db.h"
+#include "Maintenance.h"
+#include "PubFunc.h"
+#include "SystemInfo.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Command = void (*)(QWidget*, LogWriter&);
+
+const QDateTime kMoment(QDate(2026, 12, 11), QTime(23, 41, 26));
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 index = 0; index < size; ++index)
+        bytes[index] = char(index * 7 % 251);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Opens a database file on a connection of its own and returns the first column of every
+// row the statement gives ("ok" for a sound file under integrity_check).
+QStringList query(const QString& path, const QString& sql)
+{
+    const QString name = u"maintenance-check"_s;
+    QStringList result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        if (db.open()) {
+            QSqlQuery statement(db);
+            if (statement.exec(sql)) {
+                while (statement.next())
+                    result << statement.value(0).toString();
+            } else {
+                result << u"error: "_s + statement.lastError().text();
+            }
+            statement = QSqlQuery();
+            db.close();
+        } else {
+            result << u"cannot open: "_s + db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+QString integrity(const QString& path)
+{
+    return query(path, u"PRAGMA integrity_check"_s).join(u'\n');
+}
+
+int count(const QString& table)
+{
+    return scalar(u"select count(*) from "_s + table).toInt();
+}
+
+// The backup files in the program folder: twelve digits and the data file's extension.
+QStringList backups(const TestFolder& folder)
+{
+    return QDir(folder.path())
+        .entryList({u"????????????.db"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The three commands, each with its question (none for the backup) and its log row.
+void commandRows()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("logText");
+    QTest::newRow("backup") << Command(&Maintenance::N22Click) << QString() << u"数据备份"_s;
+    QTest::newRow("clear data") << Command(&Maintenance::Q2Click) << u"确实清除所有数据吗？"_s
+                                << u"清空数据"_s;
+    QTest::newRow("clear common settings")
+        << Command(&Maintenance::N4Click) << u"确实清空常用设置吗？"_s << u"清空常用设置"_s;
+}
+
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void copyReadsInBlocks_data();
+    void copyReadsInBlocks();
+    void freeSpaceCheck_data();
+    void freeSpaceCheck();
+    void uncreatableTargetNamedAsPassed();
+
+    void backupNamedByTheClock();
+    void secondBackupInOneSecondReplacesFirst();
+    void cancelOrDeclineStillLogs_data();
+    void cancelOrDeclineStillLogs();
+    void clearingEmptiesSetupAfterBackup_data();
+    void clearingEmptiesSetupAfterBackup();
+    void tooLittleSpaceCopiesAndDeletesNothing_data();
+    void tooLittleSpaceCopiesAndDeletesNothing();
+    void copyErrorStopsAndReopens_data();
+    void copyErrorStopsAndReopens();
+
+    void backupConsistentAfterManyWrites();
+    void otherWritersWaitWhileCopying();
+    void backupWhileAnotherProcessWrites();
+    void interruptedWriteRolledBackBeforeCopy();
+
+private:
+    std::optional<TestFolder> m_folder;
+    std::optional<RecordingDialogs> m_dialogs;
+    std::optional<TableLog> m_log;
+};
+
+void TestMaintenance::init()
+{
+    m_folder.emplace();
+    QVERIFY(m_folder->isValid());
+    m_dialogs.emplace();
+    m_log.emplace();
+    Clock::setSource([] { return kMoment; });
+}
+
+void TestMaintenance::cleanup()
+{
+    Clock::setSource({});
+    SystemInfo::setFreeSpaceSource({});
+    m_log.reset();
+    m_dialogs.reset();
+    m_folder.reset();
+}
+
+void TestMaintenance::copyReadsInBlocks_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<qint64>>("reads");
+    QTest::newRow("empty file: one empty read") << qint64(0) << QList<qint64>{0};
+    QTest::newRow("8911: one short read") << qint64(8911) << QList<qint64>{8911};
+    QTest::newRow("8912: one full read, one empty read") << qint64(8912) << QList<qint64>{8912, 0};
+    QTest::newRow("8913: full read, one byte") << qint64(8913) << QList<qint64>{8912, 1};
+    QTest::newRow("two full buffers") << qint64(2 * 8912) << QList<qint64>{8912, 8912, 0};
+}
+
+void TestMaintenance::copyReadsInBlocks()
+{
+    QFETCH(qint64, size);
+    QFETCH(QList<qint64>, reads);
+    const QString source = m_folder->file(u"source.bin"_s);
+    const QString target = m_folder->file(u"target.bin"_s);
+    const QByteArray bytes = pattern(size);
+    QVERIFY(writeFile(source, bytes));
+    QVERIFY(writeFile(target, pattern(3 * 8912))); // a longer file to be replaced
+
+    QList<qint64> seen;
+    QVERIFY(CopyFileWithSpaceCheck(source, target, nullptr, [&](qint64 got) { seen << got; }));
+    QCOMPARE(seen, reads);
+    QCOMPARE(readFile(target), bytes);
+}
+
+void TestMaintenance::freeSpaceCheck_data()
+{
+    QTest::addColumn<qint64>("freeSpace");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("one byte short") << qint64(8999) << false;
+    QTest::newRow("exactly the size") << qint64(9000) << true;
+}
+
+void TestMaintenance::freeSpaceCheck()
+{
+    QFETCH(qint64, freeSpace);
+    QFETCH(bool, copied);
+    SystemInfo::setFreeSpaceSource([freeSpace] { return freeSpace; });
+    const QString source = m_folder->file(u"source.bin"_s);
+    const QString target = m_folder->file(u"target.bin"_s);
+    QVERIFY(writeFile(source, pattern(9000)));
+
+    QCOMPARE(CopyFileWithSpaceCheck(source, target), copied);
+    QCOMPARE(QFile::exists(target), copied);
+    QCOMPARE(m_dialogs->texts(u"message"_s),
+             copied ? QStringList() : QStringList{u"磁盘剩余空间太小,不能复制文件!"_s});
+    if (!copied)
+        QCOMPARE(m_dialogs->calls.constFirst().icon, Dialogs::Icon::Critical);
+}
+
+void TestMaintenance::uncreatableTargetNamedAsPassed()
+{
+    // The message names the target as it was passed, not the full path it stands for.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QVERIFY(writeFile(u"source.bin"_s, pattern(100)));
+    QVERIFY(QDir().mkdir(u"taken"_s));
+    QString message;
+    try {
+        CopyFileWithSpaceCheck(u"source.bin"_s, u"taken"_s);
+    } catch (const ZtError& error) {
+        message = error.message();
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(message, u"不能创建文件 \"taken\""_s);
+}
+
+void TestMaintenance::backupNamedByTheClock()
+{
+    m_dialogs->fileNames.enqueue(m_folder->file(u"chosen.bak"_s));
+    Maintenance::N22Click(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->calls.constFirst().kind, u"save"_s);
+    QCOMPARE(m_dialogs->calls.constFirst().caption, u"Quorvel软件工作室软件数据备份..."_s);
+    QCOMPARE(m_dialogs->calls.constFirst().text, u"ZTBak"_s);
+    QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
+    QVERIFY(!QFile::exists(m_folder->file(u"chosen.bak"_s)));
+    QCOMPARE(integrity(m_folder->file(u"261211234126.db"_s)), u"ok"_s);
+    QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"备份成功！！"_s});
+    QCOMPARE(m_dialogs->calls.constLast().caption, u"提示"_s);
+    QCOMPARE(logTexts(), QStringList{u"数据备份"_s});
+}
+
+void TestMaintenance::secondBackupInOneSecondReplacesFirst()
+{
+    m_dialogs->fileNames << u"ZTBak"_s << u"ZTBak"_s;
+    Maintenance::N22Click(nullptr, *m_log);
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QCOMPARE(query(backup, u"select count(*) from rz"_s), QStringList{u"0"_s});
+
+    Maintenance::N22Click(nullptr, *m_log);
+    // The second copy holds the log row the first command wrote after its copy.
+    QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
+    QCOMPARE(query(backup, u"select A04 from rz"_s), QStringList{u"数据备份"_s});
+    QCOMPARE(m_dialogs->texts(u"message"_s), (QStringList{u"备份成功！！"_s, u"备份成功！！"_s}));
+}
+
+void TestMaintenance::cancelOrDeclineStillLogs_data()
+{
+    commandRows();
+}
+
+void TestMaintenance::cancelOrDeclineStillLogs()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, question);
+    QFETCH(QString, logText);
+    const int setupRows = count(u"setup"_s);
+    QVERIFY(setupRows > 0);
+    m_dialogs->answers.enqueue(false);
+
+    command(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->texts(u"question"_s), question.isNull() ? QStringList() : QStringList{question});
+    QCOMPARE(m_dialogs->count(u"message"_s), 0);
+    QCOMPARE(backups(*m_folder), QStringList());
+    QCOMPARE(count(u"setup"_s), setupRows);
+    QCOMPARE(logTexts(), QStringList{logText});
+}
+
+void TestMaintenance::clearingEmptiesSetupAfterBackup_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("logText");
+    QTest::newRow("clear data") << Command(&Maintenance::Q2Click) << u"清除数据成功！！"_s << u"清空数据"_s;
+    QTest::newRow("clear common settings")
+        << Command(&Maintenance::N4Click) << u"清空常用设置成功！！"_s << u"清空常用设置"_s;
+}
+
+void TestMaintenance::clearingEmptiesSetupAfterBackup()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, done);
+    QFETCH(QString, logText);
+    Db::exec(u"insert into kddinfo (A01) values (?)"_s, {u"张三"_s});
+    const QString setupRows = QString::number(count(u"setup"_s));
+    const int templates = count(u"kdd"_s);
+    QVERIFY(templates > 0);
+    m_dialogs->answers.enqueue(true);
+
+    command(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->calls.constFirst().caption, u"提示"_s);
+    QCOMPARE(count(u"setup"_s), 0);
+    QCOMPARE(count(u"kdd"_s), templates);
+    QCOMPARE(count(u"kddinfo"_s), 1);
+    // The copy was taken before the deletion.
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QCOMPARE(query(backup, u"select count(*) from setup"_s), QStringList{setupRows});
+    QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{done});
+    QCOMPARE(logTexts(), QStringList{logText});
+}
+
+void TestMaintenance::tooLittleSpaceCopiesAndDeletesNothing_data()
+{
+    commandRows();
+}
+
+void TestMaintenance::tooLittleSpaceCopiesAndDeletesNothing()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, logText);
+    SystemInfo::setFreeSpaceSource([] { return qint64(1024); });
+    const int setupRows = count(u"setup"_s);
+    m_dialogs->fileNames.enqueue(u"ZTBak"_s);
+    m_dialogs->answers.enqueue(true);
+
+    command(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"磁盘剩余空间太小,不能复制文件!"_s});
+    QCOMPARE(backups(*m_folder), QStringList());
+    QCOMPARE(count(u"setup"_s), setupRows);
+    QCOMPARE(logTexts(), QStringList{logText});
+}
+
+void TestMaintenance::copyErrorStopsAndReopens_data()
+{
+    commandRows();
+}
+
+void TestMaintenance::copyErrorStopsAndReopens()
+{
+    QFETCH(Command, command);
+    // A folder under the backup's name cannot be replaced by a file.
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QVERIFY(QDir().mkdir(backup));
+    const int setupRows = count(u"setup"_s);
+    m_dialogs->fileNames.enqueue(u"ZTBak"_s);
+    m_dialogs->answers.enqueue(true);
+
+    command(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->texts(u"error"_s), QStringList{u"不能创建文件 \"%1\""_s.arg(backup)});
+    QCOMPARE(m_dialogs->count(u"message"_s), 0);
+    QVERIFY(QFileInfo(backup).isDir());
+    // The connection is back for the other windows; nothing was deleted or logged.
+    QVERIFY(Db::isOpen());
+    QCOMPARE(count(u"setup"_s), setupRows);
+    QCOMPARE(logTexts(), QStringList());
+}
+
+void TestMaintenance::backupConsistentAfterManyWrites()
+{
+    for (int round = 0; round < 3; ++round) {
+        Db::Transaction transaction;
+        for (int row = 0; row < 400; ++row)
+            Db::exec(u"insert into kddinfo (A01, A02) values (?, ?)"_s,
+                     {u"收件人%1"_s.arg(row), QString(200, QChar(u'地'))});
+        Db::exec(u"delete from kddinfo where A00 % 3 = 0"_s);
+        transaction.commit();
+    }
+    Db::exec(u"update kddinfo set A03 = A01"_s);
+    const QString rowsNow = QString::number(count(u"kddinfo"_s));
+
+    QVERIFY(Maintenance::AutoBackup(nullptr));
+
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QCOMPARE(integrity(backup), u"ok"_s);
+    QCOMPARE(query(backup, u"select count(*) from kddinfo"_s), QStringList{rowsNow});
+    QVERIFY(Db::isOpen());
+    QCOMPARE(count(u"kddinfo"_s), rowsNow.toInt());
+}
+
+void TestMaintenance::otherWritersWaitWhileCopying()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 command-line program");
+    // Another process tries to commit without waiting: refused while the bytes are copied,
+    // accepted once the copy is done.
+    auto otherProcessWrites = [&] {
+        QProcess other;
+        other.start(sqlite, {m_folder->dataFile(), u"insert into rz (A04) values ('other')"_s});
+        return other.waitForFinished(10000) && other.exitStatus() == QProcess::NormalExit &&
+               other.exitCode() == 0;
+    };
+    QList<bool> duringCopy;
+    QVERIFY(Maintenance::AutoBackup(nullptr, [&](qint64) { duringCopy << otherProcessWrites(); }));
+    QVERIFY(!duringCopy.isEmpty());
+    QVERIFY(!duringCopy.contains(true));
+    QVERIFY(otherProcessWrites());
+    QCOMPARE(logTexts(), QStringList{u"other"_s});
+}
+
+void TestMaintenance::backupWhileAnotherProcessWrites()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 command-line program");
+    // The other process commits one row at a time, waiting while the file is busy.
+    QByteArray script = ".timeout 10000\nPRAGMA synchronous=OFF;\n";
+    for (int row = 0; row < 4000; ++row)
+        script += "insert into kddinfo (A01, A02) values ('other " + QByteArray::number(row) + "', '" +
+                  QByteArray(300, 'x') + "');\n";
+    QProcess other;
+    other.start(sqlite, {m_folder->dataFile()});
+    QVERIFY(other.waitForStarted());
+    other.write(script);
+    other.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(count(u"kddinfo"_s) > 0, 10000);
+
+    int made = 0;
+    for (int second = 0; second < 20 && other.state() == QProcess::Running; ++second) {
+        const QDateTime at = kMoment.addSecs(second);
+        Clock::setSource([at] { return at; });
+        QVERIFY(Maintenance::AutoBackup(nullptr));
+        const QString backup = Maintenance::backupFilePath(at);
+        QCOMPARE(integrity(backup), u"ok"_s);
+        ++made;
+    }
+    QVERIFY2(made > 1, "the other process finished before the backups could overlap it");
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(count(u"kddinfo"_s), 4000);
+}
+
+void TestMaintenance::interruptedWriteRolledBackBeforeCopy()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 command-line program");
+    // Another process dies in the middle of a large transaction whose pages have already
+    // spilled into the data file; its journal is left behind to undo them.
+    const qint64 sizeBefore = QFileInfo(m_folder->dataFile()).size();
+    QByteArray script = "PRAGMA cache_size=10;\nBEGIN;\n";
+    for (int row = 0; row < 3000; ++row)
+        script += "insert into kddinfo (A01, A02) values ('lost', '" + QByteArray(400, 'x') + "');\n";
+    QProcess other;
+    other.start(sqlite, {m_folder->dataFile()});
+    QVERIFY(other.waitForStarted());
+    other.write(script);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_folder->dataFile()).size() > sizeBefore + 200000, 20000);
+    other.kill();
+    QVERIFY(other.waitForFinished());
+    QVERIFY(QFile::exists(m_folder->dataFile() + u"-journal"_s));
+
+    QVERIFY(Maintenance::AutoBackup(nullptr));
+
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QCOMPARE(integrity(backup), u"ok"_s);
+    QCOMPARE(query(backup, u"select count(*) from kddinfo"_s), QStringList{u"0"_s});
+}
+
+ZT_TEST(TestMaintenance)
+#include "tst_maintenance.moc"
