@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ModalWindow.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The about window: product, version, the machine's memory and operating system. A click on
+// its status bar reveals the main menu's hidden "清空数据(&Q)".
+class TAbortForm : public ModalWindow {
+    Q_OBJECT
+public:
+    TAbortForm(const QString& unitName, const QString& versionText, std::function<void()> revealClearData,
+               QWidget* parent = nullptr);
+
+    // "系统内存：" + the kilobytes grouped by threes in the current locale + "KB".
+    static QString memoryLine(quint64 bytes);
+
+    QLabel* productLabel() const { return m_product; }
+    QLabel* versionLabel() const { return m_version; }
+    QLabel* memoryLabel() const { return m_memory; }
+    QLabel* systemLabel() const { return m_system; }
+    QPushButton* returnButton() const { return m_return; }
+    QWidget* statusBar() const { return m_statusBar; }
+
+private:
+    QLabel* m_product = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_memory = nullptr;
+    QLabel* m_system = nullptr;
+    QPushButton* m_return = nullptr;
+    QWidget* m_statusBar = nullptr;
+};
