@@ -1,0 +1,308 @@
+#include "AddressBookForm.h"
+
+#include "AddressBookStore.h"
+#include "DataGrid.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "PinyinWubi.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One input of the window: its column, the text of its label, its cell in the three-column
+// grid of the upper panel (an input that names the cell of the one before shares that cell,
+// after it) and its width where it differs from the usual one. Listed in tab order.
+struct Field {
+    QString column;
+    QString label;
+    int column1; // 1 to 3, left to right
+    int row1;    // 1 to 4, top to bottom
+    int width = 121;
+};
+
+struct Texts {
+    QString caption;
+    QString inputCaption;
+    QString listCaption;
+    QList<Field> fields;
+    QList<GridColumn> list;
+};
+
+const Texts& textsOf(AddressBookKind kind)
+{
+    static const Texts customers{
+        u"客户档案"_s,
+        u"增加客户信息     注意:可增加多条单位记录在打印时选择"_s,
+        u"客户明细     注意:右击下面的记录可以删除或修改记录"_s,
+        {
+            {u"A01"_s, u"编  码："_s, 1, 1},
+            {u"A02"_s, u"名  称："_s, 2, 1},
+            {u"A03"_s, u"拼音码："_s, 1, 2},
+            {u"A04"_s, u"五笔码："_s, 1, 3},
+            {u"A05"_s, u"地  址："_s, 2, 2},
+            {u"A06"_s, u"电  话："_s, 2, 3},
+            {u"A07"_s, u"手  机："_s, 3, 1},
+            {u"A08"_s, u"联系人："_s, 3, 2},
+            {u"A09"_s, u"邮  编："_s, 3, 3},
+            {u"B1"_s, u"国  家："_s, 1, 4},
+            {u"B2"_s, u"省  份："_s, 2, 4},
+            {u"B3"_s, u"倒付帐号"_s, 3, 4},
+        },
+        {
+            {u"A01"_s, u"编号"_s, 54},
+            {u"A02"_s, u"名称"_s, 160},
+            {u"A05"_s, u"地址"_s, 164},
+            {u"A06"_s, u"电话"_s, 100},
+            {u"A07"_s, u"手机"_s, 95},
+            {u"A08"_s, u"联系人"_s, 48},
+            {u"A09"_s, u"邮编"_s, 65},
+            {u"B1"_s, u"国家"_s, 55},
+            {u"B2"_s, u"省份"_s, 54},
+            {u"B3"_s, u"倒付帐号"_s, 126},
+        },
+    };
+    static const Texts senderUnits{
+        u"单位档案"_s,
+        u"增加单位信息     注意:可增加多条单位记录在打印时选择"_s,
+        u"单位明细     注意:右击下面的记录可以删除或修改记录"_s,
+        {
+            {u"A01"_s, u"编  码："_s, 1, 1},
+            {u"A02"_s, u"名  称："_s, 2, 1},
+            {u"A03"_s, u"拼音码："_s, 1, 2},
+            {u"A04"_s, u"五笔码："_s, 1, 3},
+            {u"A05"_s, u"地  址："_s, 2, 2},
+            {u"A06"_s, u"电  话："_s, 2, 3},
+            {u"A07"_s, u"手  机："_s, 3, 1},
+            {u"A08"_s, u"联系人："_s, 3, 2},
+            {u"A09"_s, u"邮  编："_s, 3, 3, 41},
+            {u"A10"_s, u"签名"_s, 3, 3, 49},
+        },
+        {
+            {u"A01"_s, u"编号"_s, 54},
+            {u"A02"_s, u"名称"_s, 160},
+            {u"A05"_s, u"地址"_s, 134},
+            {u"A06"_s, u"电话"_s, 100},
+            {u"A07"_s, u"手机"_s, 89},
+            {u"A08"_s, u"联系人"_s, 44},
+            {u"A09"_s, u"邮编"_s, 52},
+            {u"A10"_s, u"签名"_s, 52},
+        },
+    };
+    return kind == AddressBookKind::Customers ? customers : senderUnits;
+}
+
+void colour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// A panel with its caption line on top.
+QFrame* captionedPanel(QWidget* parent, const QString& caption, const QColor& captionColour,
+                       QVBoxLayout*& body)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAccessibleName(caption);
+    body = new QVBoxLayout(panel);
+    body->setContentsMargins(6, 4, 6, 6);
+    auto* title = new QLabel(caption, panel);
+    colour(title, captionColour);
+    body->addWidget(title);
+    return panel;
+}
+
+// The name a person would say for a label: "编  码：" is "编码".
+QString spokenName(QString label)
+{
+    return label.remove(u' ').remove(u'：');
+}
+
+} // namespace
+
+AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
+    : ModalWindow(parent), m_book(addressBook(kind))
+{
+    const Texts& texts = textsOf(kind);
+    setObjectName(kind == AddressBookKind::Customers ? u"TkhdaForm"_s : u"TdwdaForm"_s);
+    setWindowTitle(texts.caption);
+
+    QVBoxLayout* inputBody = nullptr;
+    QFrame* inputPanel = captionedPanel(this, texts.inputCaption, Qt::red, inputBody);
+    auto* inputRow = new QHBoxLayout;
+    auto* cells = new QGridLayout;
+    cells->setHorizontalSpacing(6);
+    inputRow->addLayout(cells);
+    inputRow->addStretch();
+    auto* buttons = new QVBoxLayout;
+    m_save = new QPushButton(u"保存"_s, inputPanel);
+    m_exit = new QPushButton(u"退出"_s, inputPanel);
+    for (QPushButton* button : {m_save, m_exit}) {
+        button->setAccessibleName(button->text());
+        // Enter presses a button only when it has the focus, never from elsewhere.
+        button->setAutoDefault(false);
+        onEnter(button, [button] { button->click(); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    inputRow->addLayout(buttons);
+    inputBody->addLayout(inputRow);
+
+    QWidget* previous = nullptr;
+    QHBoxLayout* cell = nullptr;
+    int cellColumn = 0;
+    int cellRow = 0;
+    for (const Field& field : texts.fields) {
+        auto* label = new QLabel(field.label, inputPanel);
+        colour(label, Qt::darkGreen);
+        auto* edit = new QLineEdit(inputPanel);
+        edit->setFixedWidth(field.width);
+        edit->setAccessibleName(spokenName(field.label));
+        label->setBuddy(edit);
+        enterMovesOn(edit);
+        m_edits.insert(field.column, edit);
+        m_labels.insert(field.column, label);
+        if (!cell || field.column1 != cellColumn || field.row1 != cellRow) {
+            cell = new QHBoxLayout;
+            cells->addLayout(cell, field.row1 - 1, field.column1 - 1);
+            cellColumn = field.column1;
+            cellRow = field.row1;
+        }
+        cell->addWidget(label);
+        cell->addWidget(edit);
+        if (previous)
+            setTabOrder(previous, edit);
+        previous = edit;
+    }
+    for (QHBoxLayout* each : cells->findChildren<QHBoxLayout*>())
+        each->addStretch();
+    setTabOrder(previous, m_save);
+    setTabOrder(m_save, m_exit);
+
+    QVBoxLayout* listBody = nullptr;
+    QFrame* listPanel = captionedPanel(this, texts.listCaption, QColor(0x80, 0, 0), listBody);
+    m_grid = new DataGrid(listPanel);
+    m_grid->setAccessibleName(spokenName(texts.listCaption.section(u' ', 0, 0)));
+    m_grid->setColumns(texts.list);
+    listBody->addWidget(m_grid, 1);
+    setTabOrder(m_exit, m_grid);
+
+    auto* menu = new QMenu(m_grid);
+    m_fetch = menu->addAction(u"获取当前记录"_s);
+    m_fetchAndDelete = menu->addAction(u"获取记录并删除"_s);
+    menu->addSeparator();
+    m_delete = menu->addAction(u"删除当前记录"_s);
+    menu->addSeparator();
+    m_clear = menu->addAction(u"清空输入记录"_s);
+    m_grid->setContextMenu(menu);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(inputPanel);
+    layout->addWidget(listPanel, 1);
+    placeCentred(766, 474);
+    edit(u"A01"_s)->setFocus();
+
+    connect(m_save, &QPushButton::clicked, this, &AddressBookForm::suiButton1Click);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(edit(u"A02"_s), &QLineEdit::textChanged, this, &AddressBookForm::nameChanged);
+    connect(m_fetch, &QAction::triggered, this, &AddressBookForm::fetchCurrent);
+    connect(m_fetchAndDelete, &QAction::triggered, this, &AddressBookForm::fetchAndDelete);
+    connect(m_delete, &QAction::triggered, this, &AddressBookForm::deleteCurrent);
+    connect(m_clear, &QAction::triggered, this, &AddressBookForm::Empty1);
+}
+
+void AddressBookForm::showEvent(QShowEvent* event)
+{
+    ModalWindow::showEvent(event);
+    if (!event->spontaneous())
+        ADOOpen();
+}
+
+void AddressBookForm::ADOOpen()
+{
+    guarded(this, [this] { m_grid->open(AddressBookStore::listStatement(m_book)); });
+}
+
+void AddressBookForm::Empty1()
+{
+    for (QLineEdit* input : std::as_const(m_edits))
+        input->clear();
+}
+
+void AddressBookForm::suiButton1Click()
+{
+    AddressBookEntry entry;
+    for (const QString& column : m_book.columns)
+        entry.insert(column, edit(column)->text());
+    AddressBookStore::SaveOutcome outcome{};
+    if (!guarded(this, [&] { outcome = AddressBookStore::save(m_book, entry); }))
+        return;
+    // Where the user must correct the input after a refusal: a duplicate name sends the user to
+    // the wubi code, as it always has.
+    QLineEdit* correct = nullptr;
+    switch (outcome) {
+    case AddressBookStore::SaveOutcome::Saved:
+        ADOOpen();
+        Empty1();
+        return;
+    case AddressBookStore::SaveOutcome::Incomplete:
+        tip(this, u"请完整输入数据!!"_s);
+        return;
+    case AddressBookStore::SaveOutcome::DuplicateCode:
+        correct = edit(u"A01"_s);
+        break;
+    case AddressBookStore::SaveOutcome::DuplicateName:
+        correct = edit(u"A04"_s);
+        break;
+    }
+    tip(this, u"已经有相同的编号,请重新输入!!"_s);
+    correct->selectAll();
+    correct->setFocus();
+}
+
+void AddressBookForm::nameChanged()
+{
+    // Only what the user does to the name computes the codes: a fetched entry keeps the codes
+    // it was stored with, and a code corrected by hand stays until the name is typed into.
+    QLineEdit* name = edit(u"A02"_s);
+    if (!name->hasFocus())
+        return;
+    edit(u"A03"_s)->setText(GetBM(name->text(), CodeMode::Pinyin));
+    edit(u"A04"_s)->setText(GetBM(name->text(), CodeMode::Wubi));
+}
+
+void AddressBookForm::fetchCurrent()
+{
+    const int row = m_grid->currentRow();
+    for (const QString& column : m_book.columns)
+        edit(column)->setText(m_grid->text(row, column).trimmed());
+}
+
+void AddressBookForm::deleteCurrent()
+{
+    // An empty list has nothing to delete; the command does nothing rather than report an
+    // error about a row that is not there.
+    if (m_grid->isEmpty())
+        return;
+    const QString key = m_grid->currentText(m_book.rowKey);
+    if (guarded(this, [&] { AddressBookStore::remove(m_book, key); }))
+        ADOOpen();
+}
+
+void AddressBookForm::fetchAndDelete()
+{
+    fetchCurrent();
+    deleteCurrent();
+}

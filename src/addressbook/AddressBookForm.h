@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AddressBook.h"
+#include "ModalWindow.h"
+
+#include <QList>
+#include <QMap>
+
+class DataGrid;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The window of one address book: the inputs of a new entry above, the book below in order of
+// code. An entry is only added or deleted; to change one the user fetches it back into the
+// inputs and deletes it in one step, corrects it and saves it anew. The customer and the
+// sender-unit windows are this one window with their own columns and texts.
+class AddressBookForm : public ModalWindow {
+    Q_OBJECT
+public:
+    const AddressBook& book() const { return m_book; }
+
+    // The input edit of a column ("A01" ... "B3").
+    QLineEdit* edit(const QString& column) const { return m_edits.value(column); }
+    QLabel* label(const QString& column) const { return m_labels.value(column); }
+    DataGrid* grid() const { return m_grid; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* exitButton() const { return m_exit; }
+    QAction* fetchAction() const { return m_fetch; }
+    QAction* fetchAndDeleteAction() const { return m_fetchAndDelete; }
+    QAction* deleteAction() const { return m_delete; }
+    QAction* clearAction() const { return m_clear; }
+
+    void ADOOpen(); // reloads the list from the table
+    void Empty1();  // empties every input; the focus stays where it is
+
+protected:
+    AddressBookForm(AddressBookKind kind, QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void suiButton1Click(); // "保存"
+    void nameChanged();
+    void fetchCurrent();
+    void deleteCurrent();
+    void fetchAndDelete();
+
+    const AddressBook& m_book;
+    QMap<QString, QLineEdit*> m_edits;
+    QMap<QString, QLabel*> m_labels;
+    DataGrid* m_grid = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_exit = nullptr;
+    QAction* m_fetch = nullptr;
+    QAction* m_fetchAndDelete = nullptr;
+    QAction* m_delete = nullptr;
+    QAction* m_clear = nullptr;
+};

@@ -1,0 +1,68 @@
+#include "AddressBookStore.h"
+
+#include "Db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace AddressBookStore {
+
+namespace {
+// A value as it is stored: trimmed, and an empty text rather than a null.
+QString stored(const QString& value)
+{
+    const QString text = value.trimmed();
+    return text.isNull() ? u""_s : text;
+}
+} // namespace
+
+QString listStatement(const AddressBook& book)
+{
+    return u"Select * from "_s + book.table + u" order by A01"_s;
+}
+
+QString lookupStatement(const AddressBook& book)
+{
+    return u"Select * from "_s + book.table +
+           u"\n"
+           "where (A01 like :Code1\n"
+           "   or A02 like :Code2\n"
+           "   or A03 like :Code3\n"
+           "   or A04 like :Code4\n"
+           "   or A05 like :Code5)"_s;
+}
+
+QVariantList lookupValues(const QString& typed)
+{
+    const QString pattern = typed.trimmed() + u'%';
+    return {pattern, pattern, pattern, pattern, pattern};
+}
+
+SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry)
+{
+    const QString code = stored(entry.value(u"A01"_s));
+    const QString name = stored(entry.value(u"A02"_s));
+    if (code.isEmpty() || name.isEmpty())
+        return SaveOutcome::Incomplete;
+    if (Db::exec(u"Select A01 from "_s + book.table + u" where A01=?"_s, {code}).next())
+        return SaveOutcome::DuplicateCode;
+    if (Db::exec(u"Select A02 from "_s + book.table + u" where A02=?"_s, {name}).next())
+        return SaveOutcome::DuplicateName;
+
+    QVariantList values;
+    QStringList marks;
+    for (const QString& column : book.columns) {
+        values << stored(entry.value(column));
+        marks << u"?"_s;
+    }
+    Db::exec(u"Insert into "_s + book.table + u"("_s + book.columns.join(u',') + u")  Values("_s +
+                 marks.join(u',') + u")"_s,
+             values);
+    return SaveOutcome::Saved;
+}
+
+void remove(const AddressBook& book, const QString& key)
+{
+    Db::exec(u"Delete from "_s + book.table + u" where "_s + book.rowKey + u"=?"_s, {key});
+}
+
+} // namespace AddressBookStore

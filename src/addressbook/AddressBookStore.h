@@ -1,0 +1,36 @@
+#pragma once
+
+#include "AddressBook.h"
+
+#include <QString>
+#include <QVariantList>
+
+// The SQL of the address books. Every value is bound; a failing statement raises ZtError.
+namespace AddressBookStore {
+
+// The list of a book window: the whole table in order of code.
+QString listStatement(const AddressBook& book);
+
+// The lookup offered while a name is typed: every entry whose code, name, pinyin code, wubi
+// code or address matches the pattern bound five times (see lookupValues).
+QString lookupStatement(const AddressBook& book);
+// The five bound patterns for what the user typed: the text trimmed, then "%", so each column
+// is matched on its beginning. Blanks only give "%" alone, the whole book.
+QVariantList lookupValues(const QString& typed);
+
+enum class SaveOutcome {
+    Saved,
+    Incomplete,    // the code or the name is empty
+    DuplicateCode, // an entry with this code exists
+    DuplicateName, // an entry with this name exists
+};
+
+// Stores a new entry, every value trimmed and a missing one as empty text, unless the code or
+// the name is empty or already in the book (compared without regard to letter case, as the
+// book's columns are).
+SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry);
+
+// Deletes the row whose rowKey column holds key.
+void remove(const AddressBook& book, const QString& key);
+
+} // namespace AddressBookStore

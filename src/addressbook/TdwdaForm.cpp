@@ -1,0 +1,3 @@
+#include "TdwdaForm.h"
+
+TdwdaForm::TdwdaForm(QWidget* parent) : AddressBookForm(AddressBookKind::SenderUnits, parent) {}

@@ -1,0 +1,3 @@
+#include "TkhdaForm.h"
+
+TkhdaForm::TkhdaForm(QWidget* parent) : AddressBookForm(AddressBookKind::Customers, parent) {}
