@@ -14,6 +14,8 @@ packages=(
     unicode-data rime-data-wubi bzip2
     # a display for the program and the end-to-end test, PDF checks, screenshots and key input
     xvfb xauth poppler-utils imagemagick xdotool
+    # a second process on the data file in the backup tests
+    sqlite3
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
 )

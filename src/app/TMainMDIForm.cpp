@@ -7,13 +7,16 @@
 #include "Dialogs.h"
 #include "GridWheelRule.h"
 #include "HotKey.h"
+#include "Maintenance.h"
 #include "ModalWindow.h"
 #include "Passwords.h"
 #include "PicturePanel.h"
 #include "ProgramFolder.h"
+#include "TAbortForm.h"
 #include "TChangePassWordForm.h"
 #include "TLoginForm.h"
 #include "TrzcxForm.h"
+#include "ZtLunar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,7 +141,11 @@ void TMainMDIForm::buildMenus()
     connect(MenuItem2, &QAction::triggered, this, &TMainMDIForm::MenuItem2Click);
     connect(N8, &QAction::triggered, this, &TMainMDIForm::N8Click);
     connect(N5, &QAction::triggered, this, &TMainMDIForm::N5Click);
+    connect(N22, &QAction::triggered, this, &TMainMDIForm::N22Click);
+    connect(N4, &QAction::triggered, this, &TMainMDIForm::N4Click);
+    connect(Q2, &QAction::triggered, this, &TMainMDIForm::Q2Click);
     connect(MenuItem4, &QAction::triggered, this, &TMainMDIForm::E1Click);
+    connect(A2, &QAction::triggered, this, &TMainMDIForm::A2Click);
 }
 
 void TMainMDIForm::showEvent(QShowEvent* event)
@@ -198,6 +205,7 @@ void TMainMDIForm::Timer1Timer()
     const QDate date = Clock::today();
     const QTime time = Clock::now().time();
     statusPanel(2)->setText(date.toString(u"yyyy年MM月dd日"_s) + u" "_s + time.toString(u"HH时mm分ss秒"_s));
+    statusPanel(3)->setText(ZtLunar::LunarDateText(date));
 }
 
 void TMainMDIForm::Timer2Timer()
@@ -267,6 +275,29 @@ void TMainMDIForm::N5Click()
 {
     showModal<TrzcxForm>(this);
     guarded(this, [this] { rz(u"日志查询"_s); });
+}
+
+void TMainMDIForm::N22Click()
+{
+    Maintenance::N22Click(this, *this);
+}
+
+void TMainMDIForm::N4Click()
+{
+    Maintenance::N4Click(this, *this);
+}
+
+void TMainMDIForm::Q2Click()
+{
+    Maintenance::Q2Click(this, *this);
+}
+
+void TMainMDIForm::A2Click()
+{
+    guarded(this, [this] {
+        rz(u"关于"_s);
+        showModal<TAbortForm>(UnitName, VersionText, [this] { Q2->setVisible(true); }, this);
+    });
 }
 
 void TMainMDIForm::E1Click()

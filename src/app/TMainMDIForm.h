@@ -99,7 +99,11 @@ private:
     void MenuItem2Click(); // 设置背景(&S)
     void N8Click();        // 修改密码
     void N5Click();        // 日志查询
+    void N22Click();       // 数据备份
+    void N4Click();        // 清空常用设置
+    void Q2Click();        // 清空数据(&Q)
     void E1Click();        // 退出(&E)
+    void A2Click();        // 关于(&A)
 
     SettingsStore m_settings;
     PrintRequest m_printRequest;
