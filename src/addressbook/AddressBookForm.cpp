@@ -160,6 +160,8 @@ AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
     inputRow->addLayout(buttons);
     inputBody->addLayout(inputRow);
 
+    // Each cell of the grid is a label column and an edit column; an input that shares the cell
+    // of the one before goes after it, with its label, in the edit column.
     QWidget* previous = nullptr;
     QHBoxLayout* cell = nullptr;
     int cellColumn = 0;
@@ -174,20 +176,21 @@ AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
         enterMovesOn(edit);
         m_edits.insert(field.column, edit);
         m_labels.insert(field.column, label);
-        if (!cell || field.column1 != cellColumn || field.row1 != cellRow) {
+        if (cell && field.column1 == cellColumn && field.row1 == cellRow) {
+            cell->insertWidget(cell->count() - 1, label);
+        } else {
             cell = new QHBoxLayout;
-            cells->addLayout(cell, field.row1 - 1, field.column1 - 1);
+            cell->addStretch();
+            cells->addWidget(label, field.row1 - 1, 2 * (field.column1 - 1));
+            cells->addLayout(cell, field.row1 - 1, 2 * (field.column1 - 1) + 1);
             cellColumn = field.column1;
             cellRow = field.row1;
         }
-        cell->addWidget(label);
-        cell->addWidget(edit);
+        cell->insertWidget(cell->count() - 1, edit);
         if (previous)
             setTabOrder(previous, edit);
         previous = edit;
     }
-    for (QHBoxLayout* each : cells->findChildren<QHBoxLayout*>())
-        each->addStretch();
     setTabOrder(previous, m_save);
     setTabOrder(m_save, m_exit);
 
