@@ -14,6 +14,8 @@
 #include "ProgramFolder.h"
 #include "TAbortForm.h"
 #include "TChangePassWordForm.h"
+#include "TdwdaForm.h"
+#include "TkhdaForm.h"
 #include "TLoginForm.h"
 #include "TrzcxForm.h"
 #include "ZtLunar.h"
@@ -141,6 +143,8 @@ void TMainMDIForm::buildMenus()
     connect(MenuItem2, &QAction::triggered, this, &TMainMDIForm::MenuItem2Click);
     connect(N8, &QAction::triggered, this, &TMainMDIForm::N8Click);
     connect(N5, &QAction::triggered, this, &TMainMDIForm::N5Click);
+    connect(N1, &QAction::triggered, this, &TMainMDIForm::N1Click);
+    connect(N2, &QAction::triggered, this, &TMainMDIForm::N2Click);
     connect(N22, &QAction::triggered, this, &TMainMDIForm::N22Click);
     connect(N4, &QAction::triggered, this, &TMainMDIForm::N4Click);
     connect(Q2, &QAction::triggered, this, &TMainMDIForm::Q2Click);
@@ -275,6 +279,18 @@ void TMainMDIForm::N5Click()
 {
     showModal<TrzcxForm>(this);
     guarded(this, [this] { rz(u"日志查询"_s); });
+}
+
+void TMainMDIForm::N1Click()
+{
+    showModal<TdwdaForm>(this);
+    guarded(this, [this] { rz(u"单位档案"_s); });
+}
+
+void TMainMDIForm::N2Click()
+{
+    showModal<TkhdaForm>(this);
+    guarded(this, [this] { rz(u"客户档案"_s); });
 }
 
 void TMainMDIForm::N22Click()

@@ -99,6 +99,8 @@ private:
     void MenuItem2Click(); // 设置背景(&S)
     void N8Click();        // 修改密码
     void N5Click();        // 日志查询
+    void N1Click();        // 单位信息
+    void N2Click();        // 客户档案
     void N22Click();       // 数据备份
     void N4Click();        // 清空常用设置
     void Q2Click();        // 清空数据(&Q)
