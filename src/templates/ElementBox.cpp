@@ -1,0 +1,127 @@
+#include "ElementBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+ElementBox::ElementBox(const ElementSpec& spec, QWidget* parent)
+    : QPlainTextEdit(parent), m_name(spec.element.name), m_kind(spec.element.kind)
+{
+    setObjectName(m_name);
+    setAccessibleName(spec.element.text);
+    setToolTip(spec.hint);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(1);
+    // Editable once the template has loaded; the handles never are.
+    setReadOnly(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setState(spec.element);
+}
+
+TemplateElement ElementBox::state() const
+{
+    TemplateElement element;
+    element.name = m_name;
+    element.kind = m_kind;
+    element.left = x();
+    element.top = y();
+    element.width = width();
+    element.height = height();
+    element.shown = !isHidden();
+    element.fontFace = font().family();
+    element.fontSize = font().pointSize();
+    element.colour = m_colour;
+    element.style = styleOf(font());
+    element.text = toPlainText();
+    return element;
+}
+
+void ElementBox::setState(const TemplateElement& element)
+{
+    setGeometry(element.geometry());
+    setVisible(element.shown);
+    setFont(element.font());
+    m_colour = element.colour;
+    applyColours();
+    if (toPlainText() != element.text)
+        setPlainText(element.text);
+}
+
+void ElementBox::applyColours()
+{
+    QPalette colours = palette();
+    if (m_kind == ElementKind::Handle) {
+        // Purple on the button face, so the handles never pass for printed fields.
+        colours.setColor(QPalette::Base, colours.color(QPalette::Button));
+        colours.setColor(QPalette::Text, QColor(128, 0, 128));
+    } else {
+        colours.setColor(QPalette::Base, Qt::white);
+        colours.setColor(QPalette::Text, colourFromCode(m_colour));
+    }
+    setPalette(colours);
+}
+
+void ElementBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    if (!isReadOnly()) {
+        // As in any text box, the press puts the caret where it lands.
+        setFocus(Qt::MouseFocusReason);
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+    }
+    m_operation = pointerZone(size(), at);
+    m_startBounds = geometry();
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_dragging = true;
+    viewport()->grabMouse(cursorFor(m_operation));
+    event->accept();
+}
+
+void ElementBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        setGeometry(
+            draggedBounds(m_startBounds, m_operation, event->globalPosition().toPoint() - m_pressGlobal));
+    } else {
+        const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+        viewport()->setCursor(cursorFor(pointerZone(size(), at)));
+    }
+    event->accept();
+}
+
+void ElementBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    viewport()->releaseMouse();
+    emit dragFinished();
+}
+
+void ElementBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_kind != ElementKind::Handle)
+        emit fontRequested();
+}
+
+void ElementBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Every button moves the element; there is no menu.
+    event->accept();
+}
+
+void ElementBox::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // A thin outline shows the element's bounds over the picture.
+    QPainter painter(viewport());
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+}

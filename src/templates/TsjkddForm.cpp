@@ -1,0 +1,411 @@
+#include "TsjkddForm.h"
+
+#include "Db.h"
+#include "Dialogs.h"
+#include "ElementBox.h"
+#include "ProgramFolder.h"
+#include "TSqhLabel.h"
+#include "TdyszForm.h"
+#include "TemplateStore.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// The picture panel: the scan of the blank form at its own size, or a light blue field of
+// 777 x 457 pixels while there is none. Every element is its child, so element positions are
+// measured from the picture's top-left corner.
+class FormPicture : public QWidget {
+public:
+    explicit FormPicture(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"PicturePanel"_s);
+        setFixedSize(kEmptySize);
+    }
+
+    void setPicture(const QImage& picture)
+    {
+        m_picture = picture;
+        setFixedSize(picture.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_picture.isNull())
+            painter.fillRect(rect(), QColor(128, 128, 255));
+        else
+            painter.drawImage(0, 0, m_picture);
+    }
+
+private:
+    static constexpr QSize kEmptySize{777, 457};
+    QImage m_picture;
+};
+
+namespace {
+
+constexpr const char16_t* kHandles[2] = {u"suiMemo17", u"suiMemo18"};
+constexpr const char16_t* kPostcodes[2] = {u"SqhLabel1", u"SqhLabel2"};
+
+int postcodeIndex(const QString& name)
+{
+    for (int which = 0; which < 2; ++which) {
+        if (name == QString::fromUtf16(kPostcodes[which]))
+            return which;
+    }
+    return -1;
+}
+
+} // namespace
+
+TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+    : ModalWindow(parent), m_log(log), m_request(request)
+{
+    setObjectName(u"TsjkddForm"_s);
+    setWindowTitle(u"快递单设计"_s);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+
+    // The note and the buttons across the top.
+    auto* top = new QWidget(this);
+    top->setObjectName(u"NotePanel"_s);
+    top->setFixedHeight(84);
+    top->setAutoFillBackground(true);
+    QPalette white = top->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    top->setPalette(white);
+    auto* note =
+        new QLabel(u"注意:鼠标成手状时可拖动控件到指定位置,鼠标成双箭头时可改变控件大小,鼠标成手状时双击"
+                   "可修改控件字体,控件请不要相互重叠!!"_s,
+                   top);
+    note->setGeometry(20, 8, 1000, 20);
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    struct ButtonSpec {
+        const char16_t* name;
+        const char16_t* caption;
+        int x;
+        const char16_t* hint;
+    };
+    const ButtonSpec buttons[] = {
+        {u"suiButton1", u"保存", 20, u"做任何改动后请点击保存按钮!!"},
+        {u"suiButton3", u"打印设置", 114, u"注意:打印设置可设置纸张大小"},
+        {u"suiButton5", u"设置图片", 208, u""},
+        {u"suiButton4", u"清除图片", 302, u"点击清除按钮后,下次登录将清除图片!!"},
+        {u"suiButton2", u"预览", 396, u""},
+        {u"suiButton7", u"打印", 490, u""},
+        {u"suiButton6", u"退出", 584, u""},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        auto* button = new QPushButton(QString::fromUtf16(spec.caption), top);
+        button->setObjectName(QString::fromUtf16(spec.name));
+        button->setGeometry(spec.x, 34, 80, 27);
+        button->setToolTip(QString::fromUtf16(spec.hint));
+        button->setAutoDefault(false);
+        m_buttons.insert(button->objectName(), button);
+    }
+    connect(button(u"suiButton1"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton1Click);
+    connect(button(u"suiButton2"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton2Click);
+    connect(button(u"suiButton3"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton3Click);
+    connect(button(u"suiButton4"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton4Click);
+    connect(button(u"suiButton5"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton5Click);
+    connect(button(u"suiButton7"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton7Click);
+    connect(button(u"suiButton6"_s), &QPushButton::clicked, this, &QWidget::close);
+
+    // The scrolling area with the picture panel; the canvas only gives the scroll range.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->installEventFilter(this);
+    m_canvas = new QWidget;
+    m_picture = new FormPicture(m_canvas);
+    m_scroll->setWidget(m_canvas);
+
+    for (const ElementSpec& spec : builtInElements()) {
+        const TemplateElement& element = spec.element;
+        if (element.kind == ElementKind::Postcode) {
+            const int which = postcodeIndex(element.name);
+            auto* label = new TSqhLabel(m_picture);
+            label->setObjectName(element.name);
+            label->setAccessibleName(spec.hint);
+            label->setToolTip(spec.hint);
+            label->setCursor(Qt::PointingHandCursor);
+            label->installEventFilter(this);
+            m_postcodes[which] = label;
+            setElement(element);
+            continue;
+        }
+        auto* box = new ElementBox(spec, m_picture);
+        m_boxes.insert(element.name, box);
+        if (element.kind == ElementKind::Handle) {
+            const int which = element.name == QString::fromUtf16(kHandles[0]) ? 0 : 1;
+            connect(box, &ElementBox::dragFinished, this, [this, which] { placeLabelOnHandle(which); });
+        } else {
+            connect(box, &ElementBox::fontRequested, this,
+                    [this, name = element.name] { suiMemo1DblClick(name); });
+        }
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(m_scroll, 1);
+
+    placeCentred(739, 554);
+    placePanel();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    button(u"suiButton3"_s)->setFocus();
+}
+
+QList<TemplateElement> TsjkddForm::elements() const
+{
+    QList<TemplateElement> list;
+    for (const ElementSpec& spec : builtInElements())
+        list << element(spec.element.name);
+    return list;
+}
+
+TemplateElement TsjkddForm::element(const QString& name) const
+{
+    if (ElementBox* found = m_boxes.value(name))
+        return found->state();
+    const int which = postcodeIndex(name);
+    if (which < 0)
+        return {};
+    const TSqhLabel* label = m_postcodes[which];
+    TemplateElement result = findElement(name)->element;
+    result.left = label->x();
+    result.top = label->y();
+    result.width = label->width();
+    result.height = label->height();
+    result.shown = !label->isHidden();
+    result.fontFace = label->font().family();
+    result.fontSize = label->font().pointSize();
+    result.colour = m_postcodeColours[which];
+    result.style = styleOf(label->font());
+    result.charSpacing = label->CharSpacing();
+    result.text = label->text();
+    return result;
+}
+
+void TsjkddForm::setElement(const TemplateElement& element)
+{
+    if (ElementBox* found = m_boxes.value(element.name)) {
+        found->setState(element);
+        return;
+    }
+    const int which = postcodeIndex(element.name);
+    if (which < 0)
+        return;
+    TSqhLabel* label = m_postcodes[which];
+    label->setGeometry(element.geometry());
+    label->setVisible(element.shown);
+    label->setFont(element.font());
+    m_postcodeColours[which] = element.colour;
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, element.textColour());
+    label->setPalette(colours);
+    label->setText(element.text);
+    label->setCharSpacing(element.charSpacing);
+    label->growToFit();
+}
+
+void TsjkddForm::setElementShown(const QString& name, bool shown)
+{
+    if (QWidget* widget = elementWidget(name))
+        widget->setVisible(shown);
+}
+
+QWidget* TsjkddForm::elementWidget(const QString& name) const
+{
+    if (ElementBox* found = m_boxes.value(name))
+        return found;
+    const int which = postcodeIndex(name);
+    return which < 0 ? nullptr : m_postcodes[which];
+}
+
+QWidget* TsjkddForm::picturePanel() const
+{
+    return m_picture;
+}
+
+QPushButton* TsjkddForm::button(const QString& objectName) const
+{
+    return m_buttons.value(objectName);
+}
+
+void TsjkddForm::showEvent(QShowEvent* event)
+{
+    ModalWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+bool TsjkddForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize) {
+        // The window opens maximised after the show step; keep the picture centred.
+        placePanel();
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        for (TSqhLabel* label : m_postcodes) {
+            if (watched == label) {
+                suiMemo1DblClick(label->objectName());
+                return true;
+            }
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
+}
+
+void TsjkddForm::FormShow()
+{
+    m_templateName = m_request.Texts.value(0);
+    StoredTemplate stored;
+    if (!guarded(this, [&] { stored = TemplateStore::load(m_templateName); }))
+        return;
+
+    if (!stored.isEmpty()) {
+        for (const ElementSpec& spec : builtInElements()) {
+            const TemplateElement& builtIn = spec.element;
+            if (!builtIn.isStored() || !stored.rows.contains(builtIn.name))
+                continue;
+            TemplateElement current = element(builtIn.name);
+            applyRow(current, stored.rows.value(builtIn.name));
+            setElement(current);
+            const int which = postcodeIndex(builtIn.name);
+            if (which >= 0) {
+                // The handle sits 20 pixels right of and below its label and shares its fate.
+                ElementBox* handle = m_boxes.value(QString::fromUtf16(kHandles[which]));
+                handle->move(current.left + 20, current.top + 20);
+                handle->setVisible(current.shown);
+            }
+        }
+    }
+
+    // A picture that has gone is skipped silently and its path kept for the next save. One
+    // that cannot be read is reported and the template still opens, so that saving it does
+    // not lose its page settings.
+    m_page.picturePath = stored.page.picturePath.trimmed();
+    const QString picture = resolvedPicturePath(m_page.picturePath);
+    if (!picture.isEmpty() && QFileInfo::exists(picture))
+        guarded(this, [&] { loadPicture(picture); });
+    placePanel();
+
+    m_page.topMargin = wholeMillimetres(stored.page.topMargin);
+    m_page.leftMargin = wholeMillimetres(stored.page.leftMargin);
+    m_page.paperWidth = wholeMillimetres(stored.page.paperWidth);
+    m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
+    m_page.landscape = stored.page.landscape;
+
+    if (m_request.PrintMode)
+        runPrintMode();
+
+    for (ElementBox* box : std::as_const(m_boxes)) {
+        if (box->kind() != ElementKind::Handle)
+            box->setReadOnly(false);
+    }
+}
+
+void TsjkddForm::runPrintMode() {}
+
+void TsjkddForm::loadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw ZtError(u"无法读取图片 %1: %2"_s.arg(QFileInfo(path).fileName(), reader.errorString()));
+    m_picture->setPicture(picture);
+}
+
+void TsjkddForm::placePanel()
+{
+    // Centred across the area; a picture wider than the area starts left of it.
+    const int left = (m_scroll->width() - m_picture->width()) / 2;
+    m_picture->move(left, 0);
+    m_canvas->resize(std::max(left + m_picture->width(), 1), m_picture->height());
+}
+
+void TsjkddForm::placeLabelOnHandle(int which)
+{
+    const ElementBox* handle = m_boxes.value(QString::fromUtf16(kHandles[which]));
+    m_postcodes[which]->move(handle->x() - 20, handle->y() - 20);
+}
+
+void TsjkddForm::suiMemo1DblClick(const QString& name)
+{
+    TemplateElement current = element(name);
+    QFont font = current.font();
+    // The font dialog lists installed faces only: it is given the face a stored name such as
+    // 宋体 stands for, and when that comes back unchanged the stored name is kept.
+    const QString installedFace = QFontInfo(font).family();
+    font.setFamily(installedFace);
+    QColor colour = current.textColour();
+    if (!dialogs().chooseFont(this, font, colour))
+        return;
+    if (font.family() != installedFace)
+        current.fontFace = font.family();
+    if (font.pointSizeF() > 0)
+        current.fontSize = qRound(font.pointSizeF());
+    current.style = styleOf(font);
+    // An unchanged colour keeps its stored code (a window system colour stays one).
+    if (colour != current.textColour())
+        current.colour = colourCode(colour);
+    setElement(current);
+}
+
+void TsjkddForm::suiButton1Click()
+{
+    QList<TemplateElement> stored;
+    for (const TemplateElement& each : elements()) {
+        if (each.isStored())
+            stored << each;
+    }
+    guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); });
+}
+
+void TsjkddForm::suiButton2Click() {}
+
+void TsjkddForm::suiButton3Click()
+{
+    showModal<TdyszForm>(*this);
+    m_log.rz(u"打印设置"_s);
+}
+
+void TsjkddForm::suiButton4Click()
+{
+    m_page.picturePath.clear();
+    guarded(this, [this] { TemplateStore::clearPicture(m_templateName); });
+}
+
+void TsjkddForm::suiButton5Click()
+{
+    const QString start = m_page.picturePath.isEmpty() ? ProgramFolder::file(u"jpg/"_s)
+                                                       : resolvedPicturePath(m_page.picturePath);
+    const QString chosen = choosePicture(this, start);
+    if (chosen.isEmpty())
+        return;
+    guarded(this, [&] {
+        loadPicture(chosen);
+        m_page.picturePath = QFileInfo(chosen).absoluteFilePath();
+        placePanel();
+    });
+}
+
+void TsjkddForm::suiButton7Click() {}

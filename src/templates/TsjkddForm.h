@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ModalWindow.h"
+#include "OperationLog.h"
+#include "PrintRequest.h"
+#include "TemplateElement.h"
+
+#include <QHash>
+#include <QList>
+
+class ElementBox;
+class FormPicture;
+class QPushButton;
+class QScrollArea;
+class TSqhLabel;
+
+// The waybill template designer: the template's fields laid over the picture of the blank
+// form, moved and resized with the mouse, given fonts, and saved. It reads the template name
+// (slot 0) and the print switch from the request when it is shown.
+class TsjkddForm : public ModalWindow {
+    Q_OBJECT
+public:
+    TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
+
+    const QString& templateName() const { return m_templateName; }
+
+    // Every element in designer order (the 25 stored ones, then the two handles), as it is
+    // now on screen, with its current text.
+    QList<TemplateElement> elements() const;
+    TemplateElement element(const QString& name) const;
+    void setElementShown(const QString& name, bool shown);
+    // The two spaced postcode labels: 0 the receiver's (SqhLabel1), 1 the sender's.
+    TSqhLabel* postcodeLabel(int which) const { return m_postcodes[which]; }
+    ElementBox* box(const QString& name) const { return m_boxes.value(name); }
+    QWidget* elementWidget(const QString& name) const;
+
+    // The page the template prints on: margins, paper size, orientation, picture path.
+    TemplatePage& page() { return m_page; }
+    const TemplatePage& page() const { return m_page; }
+
+    QWidget* picturePanel() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    QPushButton* button(const QString& objectName) const;
+
+    // Set while the print button is printing (the preview button's action then prints).
+    bool PrintNow = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    // Print mode: put the record's texts into the elements, compose, print or preview and
+    // close. Runs in the show step after the template has loaded; filled in by the printing
+    // code, empty until then.
+    void runPrintMode();
+
+    void suiButton1Click(); // save
+    void suiButton2Click(); // preview (printing)
+    void suiButton3Click(); // print settings
+    void suiButton4Click(); // clear picture
+    void suiButton5Click(); // set picture
+    void suiButton7Click(); // print (printing)
+    void suiMemo1DblClick(const QString& name);
+    void placeLabelOnHandle(int which);
+
+    void setElement(const TemplateElement& element);
+    void loadPicture(const QString& path);
+    void placePanel();
+
+    LogWriter& m_log;
+    PrintRequest& m_request;
+    QString m_templateName;
+    TemplatePage m_page;
+    bool m_shown = false;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_canvas = nullptr;
+    FormPicture* m_picture = nullptr;
+    QHash<QString, ElementBox*> m_boxes;
+    TSqhLabel* m_postcodes[2] = {nullptr, nullptr};
+    qint32 m_postcodeColours[2] = {kWindowTextColour, kWindowTextColour};
+    QHash<QString, QPushButton*> m_buttons;
+};

@@ -1,0 +1,420 @@
+#include "Db.h"
+#include "ElementBox.h"
+#include "Fonts.h"
+#include "TSqhLabel.h"
+#include "TemplateStore.h"
+#include "TsjkddForm.h"
+
+#include "TestSupport.h"
+
+#include <QFontInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSample = u"示例快递"_s;
+
+// A designer opened for design on one template, as the template list opens it.
+struct Designer {
+    TableLog log;
+    PrintRequest request;
+    std::unique_ptr<TsjkddForm> form;
+
+    explicit Designer(const QString& name)
+    {
+        request.Texts[0] = name;
+        form = std::make_unique<TsjkddForm>(log, request);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    TsjkddForm* operator->() const { return form.get(); }
+};
+
+QList<QStringList> templateRows(const QString& name)
+{
+    return rows(u"select * from setup where A01=? order by A02"_s, {name});
+}
+
+// Presses at a point of a box, moves the pointer by delta with the button held, releases.
+void drag(ElementBox* box, QPoint pressAt, QPoint delta, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget* surface = box->viewport();
+    QTest::mousePress(surface, button, {}, pressAt);
+    if (!delta.isNull())
+        QTest::mouseMove(surface, pressAt + delta);
+    QTest::mouseRelease(surface, button, {}, pressAt);
+}
+
+} // namespace
+
+// The designer window: loading, dragging, fonts, pictures, saving.
+class TestDesigner : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::install(); }
+    void opensBuiltInLayoutWithoutRows();
+    void storedHeights_data();
+    void storedHeights();
+    void handlesFollowTheirLabels();
+    void handleDragMovesLabel();
+    void mouseDrags_data();
+    void mouseDrags();
+    void fontDialog_data();
+    void fontDialog();
+    void fontDialogKeepsTheStoredFaceName();
+    void pageLengthsOpenAsWholeMillimetres();
+    void saveReopenSaveIsStable();
+    void picturePlacement_data();
+    void picturePlacement();
+    void missingPictureIsKept();
+    void brokenPictureIsReported();
+    void setPicture();
+    void clearPictureStaysUntilReopened();
+    void printSettingsIsLogged();
+};
+
+void TestDesigner::opensBuiltInLayoutWithoutRows()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"delete from setup"_s);
+    TemplateStore::create(u"Bare"_s, QString());
+    Designer designer(u"Bare"_s);
+
+    QCOMPARE(designer->windowTitle(), u"快递单设计"_s);
+    QVERIFY(designer->windowState() & Qt::WindowMaximized);
+    QCOMPARE(designer->focusWidget(), designer->button(u"suiButton3"_s));
+    for (const ElementSpec& spec : builtInElements()) {
+        const TemplateElement shown = designer->element(spec.element.name);
+        QCOMPARE(shown.geometry(), spec.element.geometry());
+        QCOMPARE(shown.text, spec.element.text);
+        QCOMPARE(shown.shown, true);
+        QCOMPARE(shown.style, spec.element.style);
+        QCOMPARE(shown.fontFace, u"宋体"_s);
+        QCOMPARE(shown.fontSize, 9);
+    }
+    QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
+    QCOMPARE(designer->picturePanel()->grab().toImage().pixelColor(400, 440), QColor(128, 128, 255));
+    QCOMPARE(designer->page(), TemplatePage());
+
+    // Text and check-mark elements take typing; the handles do not.
+    QVERIFY(!designer->box(u"suiMemo2"_s)->isReadOnly());
+    QVERIFY(!designer->box(u"C4Memo"_s)->isReadOnly());
+    QVERIFY(designer->box(u"suiMemo17"_s)->isReadOnly());
+    designer->box(u"suiMemo2"_s)->setFocus();
+    QTest::keyClicks(designer->box(u"suiMemo2"_s), u"Li Si "_s);
+    QVERIFY(designer->element(u"suiMemo2"_s).text.contains(u"Li Si "_s));
+}
+
+void TestDesigner::storedHeights_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("text 3 opens as 5") << u"suiMemo3"_s << 3 << 5;
+    QTest::newRow("text 5 stays 5") << u"suiMemo3"_s << 5 << 5;
+    QTest::newRow("check mark 1 opens as 5") << u"C2Memo"_s << 1 << 5;
+    QTest::newRow("postcode 3 stays 3") << u"SqhLabel2"_s << 3 << 3;
+}
+
+void TestDesigner::storedHeights()
+{
+    QFETCH(QString, element);
+    QFETCH(int, stored);
+    QFETCH(int, opened);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"update setup set A06=? where A01='ZT' and A02=?"_s, {stored, element});
+    Designer designer(u"ZT"_s);
+    QCOMPARE(designer->element(element).height, opened);
+}
+
+void TestDesigner::handlesFollowTheirLabels()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"update setup set A03=50, A04=100 where A01='ZT' and A02='SqhLabel1'"_s);
+    Db::exec(u"update setup set A07=0 where A01='ZT' and A02='SqhLabel2'"_s);
+    Designer designer(u"ZT"_s);
+    QCOMPARE(designer->element(u"suiMemo17"_s).geometry().topLeft(), QPoint(120, 70));
+    QCOMPARE(designer->element(u"suiMemo17"_s).shown, true);
+    QCOMPARE(designer->element(u"SqhLabel2"_s).shown, false);
+    QCOMPARE(designer->element(u"suiMemo18"_s).shown, false);
+}
+
+void TestDesigner::handleDragMovesLabel()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Designer designer(u"ZT"_s);
+    ElementBox* handle = designer->box(u"suiMemo17"_s);
+    const QPoint from = handle->pos();
+    drag(handle, QPoint(30, 5), QPoint(300, 200) - from);
+    QCOMPARE(handle->pos(), QPoint(300, 200));
+    QCOMPARE(designer->postcodeLabel(0)->pos(), QPoint(280, 180));
+    // The other postcode stays where it was.
+    QCOMPARE(designer->postcodeLabel(1)->pos(), QPoint(528, 344));
+}
+
+void TestDesigner::mouseDrags_data()
+{
+    QTest::addColumn<QPoint>("pressAt");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("expected");
+    // suiMemo2 starts at left 72, top 96, 120 x 18.
+    QTest::newRow("move from the middle") << QPoint(60, 4) << QPoint(100, 50) << QRect(172, 146, 120, 18);
+    QTest::newRow("click without dragging stays") << QPoint(60, 4) << QPoint() << QRect(72, 96, 120, 18);
+    QTest::newRow("bottom-left corner") << QPoint(5, 13) << QPoint(-20, 10) << QRect(52, 96, 140, 28);
+    QTest::newRow("bottom edge") << QPoint(60, 13) << QPoint(15, 20) << QRect(72, 96, 120, 38);
+    QTest::newRow("right edge") << QPoint(115, 3) << QPoint(30, 7) << QRect(72, 96, 150, 18);
+    QTest::newRow("bottom-right corner") << QPoint(115, 13) << QPoint(10, 10) << QRect(72, 96, 130, 28);
+}
+
+void TestDesigner::mouseDrags()
+{
+    QFETCH(QPoint, pressAt);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, expected);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Designer designer(u"ZT"_s);
+    ElementBox* box = designer->box(u"suiMemo2"_s);
+    drag(box, pressAt, delta);
+    QCOMPARE(box->geometry(), expected);
+    QVERIFY(!box->isDragging());
+    // The right button drags as well.
+    drag(box, QPoint(3, 3), QPoint(-1, -1), Qt::RightButton);
+    QCOMPARE(box->geometry(), expected.translated(-1, -1));
+}
+
+void TestDesigner::fontDialog_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("text element") << u"suiMemo2"_s << true;
+    QTest::newRow("check mark") << u"C1Memo"_s << true;
+    QTest::newRow("postcode label") << u"SqhLabel1"_s << true;
+    QTest::newRow("handle: no dialog") << u"suiMemo17"_s << false;
+    QTest::newRow("other handle: no dialog") << u"suiMemo18"_s << false;
+}
+
+void TestDesigner::fontDialog()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, asks);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    dialogs.fontChoices.enqueue([](QFont& font, QColor& colour) {
+        font = QFont(u"楷体_GB2312"_s, 14);
+        font.setBold(true);
+        font.setItalic(true);
+        font.setStrikeOut(true);
+        colour = QColor(255, 0, 0);
+    });
+    Designer designer(u"ZT"_s);
+    const TemplateElement before = designer->element(element);
+    QWidget* target = designer->elementWidget(element);
+    if (auto* box = qobject_cast<ElementBox*>(target))
+        target = box->viewport();
+    QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+
+    QCOMPARE(dialogs.count(u"font"_s), asks ? 1 : 0);
+    const TemplateElement after = designer->element(element);
+    if (!asks) {
+        QCOMPARE(after.fontFace, before.fontFace);
+        return;
+    }
+    // The dialog is given the installed face the stored name stands for.
+    QCOMPARE(dialogs.texts(u"font"_s).value(0), QFontInfo(before.font()).family());
+    QCOMPARE(after.fontFace, u"楷体_GB2312"_s);
+    QCOMPARE(after.fontSize, 14);
+    QCOMPARE(after.style, (FontStyle{true, true, false, true}));
+    QCOMPARE(after.textColour(), QColor(255, 0, 0));
+
+    // Stored with the next save, not before.
+    QCOMPARE(scalar(u"select A08 from setup where A01='ZT' and A02=?"_s, {element}).toString(), u"宋体"_s);
+    designer->button(u"suiButton1"_s)->click();
+    QCOMPARE(rows(u"select A08, A09, A10, A12 from setup where A01='ZT' and A02=?"_s, {element}),
+             (QList<QStringList>{{u"楷体_GB2312"_s, u"14"_s, u"255"_s, u"15"_s}}));
+
+    // Cancelling the dialog changes nothing.
+    QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(designer->element(element).fontFace, u"楷体_GB2312"_s);
+}
+
+void TestDesigner::fontDialogKeepsTheStoredFaceName()
+{
+    // Only the size is changed: 宋体 stays 宋体, not the installed face that stands for it.
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    dialogs.fontChoices.enqueue([](QFont& font, QColor&) { font.setPointSize(12); });
+    Designer designer(u"ZT"_s);
+    QTest::mouseDClick(designer->box(u"suiMemo4"_s)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(designer->element(u"suiMemo4"_s).fontFace, u"宋体"_s);
+    QCOMPARE(designer->element(u"suiMemo4"_s).fontSize, 12);
+    QCOMPARE(designer->element(u"suiMemo4"_s).colour, kWindowTextColour);
+}
+
+void TestDesigner::pageLengthsOpenAsWholeMillimetres()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"update setup set A16=10.4, A17=12.5, A18=148.5, A19=148.6, A20=1 where A01=?"_s, {kSample});
+    Designer designer(kSample);
+    QCOMPARE(designer->page().topMargin, 10.0);
+    QCOMPARE(designer->page().leftMargin, 12.0);
+    QCOMPARE(designer->page().paperWidth, 148.0);
+    QCOMPARE(designer->page().paperHeight, 149.0);
+    QCOMPARE(designer->page().landscape, true);
+}
+
+void TestDesigner::saveReopenSaveIsStable()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QList<QStringList> first;
+    {
+        Designer designer(kSample);
+        designer->button(u"suiButton1"_s)->click();
+        first = templateRows(kSample);
+    }
+    QCOMPARE(first.size(), 25);
+    {
+        Designer designer(kSample);
+        designer->button(u"suiButton1"_s)->click();
+    }
+    QCOMPARE(templateRows(kSample), first);
+    QCOMPARE(scalar(u"select count(distinct A23) from setup where A01=?"_s, {kSample}).toInt(), 1);
+    QCOMPARE(scalar(u"select A23 from setup where A01=?"_s, {kSample}).toString(), u"jpg/示例快递单.jpg"_s);
+}
+
+void TestDesigner::picturePlacement_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("narrower than the area") << QSize(400, 300);
+    QTest::newRow("wider than the area: negative left") << QSize(2001, 300);
+}
+
+void TestDesigner::picturePlacement()
+{
+    QFETCH(QSize, picture);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const QString path = folder.file(u"jpg/form.jpg"_s);
+    QVERIFY(image.save(path, "JPEG"));
+    Db::exec(u"update setup set A23=? where A01='ZT'"_s, {u"  "_s + path + u" "_s});
+    Designer designer(u"ZT"_s);
+    QCOMPARE(designer->picturePanel()->size(), picture);
+    const int areaWidth = designer->scrollArea()->width();
+    QCOMPARE(designer->picturePanel()->pos(), QPoint((areaWidth - picture.width()) / 2, 0));
+    QCOMPARE(designer->page().picturePath, path);
+}
+
+void TestDesigner::missingPictureIsKept()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Db::exec(u"update setup set A23='/gone/away.jpg' where A01='ZT'"_s);
+    Designer designer(u"ZT"_s);
+    QVERIFY(dialogs.calls.isEmpty());
+    QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
+    designer->button(u"suiButton1"_s)->click();
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 25);
+}
+
+void TestDesigner::brokenPictureIsReported()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    QFile notAPicture(folder.file(u"jpg/notes.jpg"_s));
+    QVERIFY(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("these are notes, not a picture");
+    notAPicture.close();
+    Db::exec(u"update setup set A23=? where A01=?"_s, {notAPicture.fileName(), kSample});
+    Designer designer(kSample);
+    QCOMPARE(dialogs.count(u"error"_s), 1);
+    QVERIFY(dialogs.texts(u"error"_s).value(0).contains(u"notes.jpg"_s));
+    // The template still opens in full: its page and editable fields.
+    QCOMPARE(designer->page().paperWidth, 230.0);
+    QVERIFY(!designer->box(u"suiMemo1"_s)->isReadOnly());
+    QCOMPARE(designer->page().picturePath, notAPicture.fileName());
+}
+
+void TestDesigner::setPicture()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Designer designer(u"ZT"_s);
+    const QString sample = folder.file(u"jpg/示例快递单.jpg"_s);
+
+    // A file that is not a picture is refused and changes nothing.
+    QFile notAPicture(folder.file(u"jpg/notes.jpg"_s));
+    QVERIFY(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("not a picture");
+    notAPicture.close();
+    dialogs.fileNames.enqueue(notAPicture.fileName());
+    designer->button(u"suiButton5"_s)->click();
+    QCOMPARE(dialogs.count(u"error"_s), 1);
+    QCOMPARE(designer->page().picturePath, QString());
+    QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
+
+    dialogs.fileNames.enqueue(sample);
+    designer->button(u"suiButton5"_s)->click();
+    QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
+    QCOMPARE(designer->page().picturePath, sample);
+    // Cancelling the dialog keeps the picture; it now starts at the current picture.
+    designer->button(u"suiButton5"_s)->click();
+    QCOMPARE(dialogs.texts(u"open"_s), (QStringList{folder.file(u"jpg/"_s), folder.file(u"jpg/"_s), sample}));
+    QCOMPARE(designer->page().picturePath, sample);
+
+    designer->button(u"suiButton1"_s)->click();
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 25);
+}
+
+void TestDesigner::clearPictureStaysUntilReopened()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    {
+        Designer designer(kSample);
+        QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
+        designer->button(u"suiButton4"_s)->click();
+        QCOMPARE(scalar(u"select count(*) from setup where A01=? and A23=''"_s, {kSample}).toInt(), 25);
+        QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
+        QCOMPARE(designer->page().picturePath, QString());
+    }
+    Designer reopened(kSample);
+    QCOMPARE(reopened->picturePanel()->size(), QSize(777, 457));
+}
+
+void TestDesigner::printSettingsIsLogged()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Designer designer(u"ZT"_s);
+    QString opened;
+    whenModal([&opened](QWidget* window) {
+        opened = window->objectName();
+        window->close();
+    });
+    designer->button(u"suiButton3"_s)->click();
+    QCOMPARE(opened, u"TdyszForm"_s);
+    QCOMPARE(designer.log.written, QStringList{u"打印设置"_s});
+    QCOMPARE(logTexts(), QStringList{u"打印设置"_s});
+}
+
+ZT_TEST(TestDesigner)
+#include "tst_designer.moc"

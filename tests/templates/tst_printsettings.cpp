@@ -1,0 +1,195 @@
+#include "Db.h"
+#include "ElementBox.h"
+#include "Fonts.h"
+#include "TSqhLabel.h"
+#include "TdyszForm.h"
+#include "TsjkddForm.h"
+
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A designer on a template, and its print settings window open over it.
+struct Settings {
+    TableLog log;
+    PrintRequest request;
+    std::unique_ptr<TsjkddForm> designer;
+    TdyszForm* window = nullptr;
+
+    explicit Settings(const QString& name, const std::function<void(TsjkddForm&)>& before = {})
+    {
+        request.Texts[0] = name;
+        designer = std::make_unique<TsjkddForm>(log, request);
+        designer->show();
+        QCoreApplication::processEvents();
+        if (before)
+            before(*designer);
+        window = new TdyszForm(*designer); // a child of the designer
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QSpinBox* spin(const char16_t* name) const { return window->spinBox(QString::fromUtf16(name)); }
+    QCheckBox* check(const char16_t* name) const { return window->checkBox(QString::fromUtf16(name)); }
+    void ok() const { QTest::mouseClick(window->okButton(), Qt::LeftButton); }
+    void cancel() const { QTest::mouseClick(window->cancelButton(), Qt::LeftButton); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TemplatePage)
+
+// The print settings window over an open designer.
+class TestPrintSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::install(); }
+    void opensWithThePage_data();
+    void opensWithThePage();
+    void displayPageReflectsTheElements();
+    void okAppliesThePage();
+    void okWithoutChangesKeepsTheDesigner();
+    void postcodeBoxCarriesItsHandle();
+    void spacingAppliesAtOnceAndCancelKeepsTheRest();
+};
+
+void TestPrintSettings::opensWithThePage_data()
+{
+    QTest::addColumn<TemplatePage>("page");
+    QTest::addColumn<QList<int>>("spins");
+    QTest::newRow("10, 12.5, 148, 210 landscape")
+        << TemplatePage{10, 12.5, 148, 210, true, {}} << QList<int>{100, 125, 1480, 2100};
+    QTest::newRow("halves away from zero, portrait")
+        << TemplatePage{0.05, -12.25, 148.55, 0, false, {}} << QList<int>{1, -123, 1486, 0};
+}
+
+void TestPrintSettings::opensWithThePage()
+{
+    QFETCH(TemplatePage, page);
+    QFETCH(QList<int>, spins);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"ZT"_s, [&page](TsjkddForm& designer) { designer.page() = page; });
+    QCOMPARE(settings.window->windowTitle(), u"打印设置"_s);
+    QCOMPARE(settings.window->pages()->currentIndex(), 1);
+    QCOMPARE((QList<int>{settings.spin(u"SuiSpinEdit3")->value(), settings.spin(u"SuiSpinEdit4")->value(),
+                         settings.spin(u"SuiSpinEdit5")->value(), settings.spin(u"SuiSpinEdit6")->value()}),
+             spins);
+    QCOMPARE(settings.window->landscapeButton()->isChecked(), page.landscape);
+    QCOMPARE(settings.window->portraitButton()->isChecked(), !page.landscape);
+}
+
+void TestPrintSettings::displayPageReflectsTheElements()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"ZT"_s, [](TsjkddForm& designer) {
+        designer.box(u"suiMemo2"_s)->setPlainText(u"张三&李四"_s);
+        designer.setElementShown(u"suiMemo5"_s, false);
+        designer.setElementShown(u"SqhLabel2"_s, false);
+    });
+    QVERIFY(!settings.window->pages()->widget(0)->isEnabled());
+    QCOMPARE(settings.check(u"suiCheckBox1")->text(), u"收件人地址"_s);
+    // What the user typed, the ampersand shown as itself.
+    QCOMPARE(settings.check(u"suiCheckBox2")->text(), u"张三&&李四"_s);
+    QCOMPARE(settings.check(u"C4CheckBox")->text(), u"√"_s);
+    QCOMPARE(settings.check(u"suiCheckBox17")->text(), u"收件方邮编"_s);
+    QCOMPARE(settings.check(u"suiCheckBox18")->text(), u"发件方邮编"_s);
+    QVERIFY(settings.check(u"suiCheckBox2")->isChecked());
+    QVERIFY(!settings.check(u"suiCheckBox5")->isChecked());
+    QVERIFY(settings.check(u"suiCheckBox17")->isChecked());
+    QVERIFY(!settings.check(u"suiCheckBox18")->isChecked());
+}
+
+void TestPrintSettings::okAppliesThePage()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    const QString name = u"示例快递"_s;
+    {
+        Settings settings(name);
+        settings.spin(u"SuiSpinEdit3")->setValue(105);
+        settings.spin(u"SuiSpinEdit5")->setValue(1485);
+        settings.window->landscapeButton()->setChecked(true);
+        settings.ok();
+        QCOMPARE(settings.designer->page().topMargin, 10.5);
+        QCOMPARE(settings.designer->page().paperWidth, 148.5);
+        QCOMPARE(settings.designer->page().paperHeight, 127.0);
+        QCOMPARE(settings.designer->page().landscape, true);
+        // Nothing stored until the designer saves.
+        QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 230.0);
+        settings.designer->button(u"suiButton1"_s)->click();
+        QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 148.5);
+        QCOMPARE(scalar(u"select A20 from setup where A01=? and A02='suiMemo1'"_s, {name}).toInt(), 1);
+    }
+    Settings reopened(name);
+    QCOMPARE(reopened.designer->page().paperWidth, 148.0);
+    QCOMPARE(reopened.spin(u"SuiSpinEdit5")->value(), 1480);
+}
+
+void TestPrintSettings::okWithoutChangesKeepsTheDesigner()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"示例快递"_s, [](TsjkddForm& designer) {
+        designer.setElementShown(u"B3Memo"_s, false);
+        designer.page().leftMargin = 12.5;
+    });
+    const QList<TemplateElement> before = settings.designer->elements();
+    const TemplatePage page = settings.designer->page();
+    settings.ok();
+    QVERIFY(settings.window->isHidden());
+    const QList<TemplateElement> after = settings.designer->elements();
+    for (qsizetype index = 0; index < before.size(); ++index) {
+        QCOMPARE(after[index].shown, before[index].shown);
+        QCOMPARE(after[index].geometry(), before[index].geometry());
+        QCOMPARE(after[index].charSpacing, before[index].charSpacing);
+    }
+    QCOMPARE(settings.designer->page(), page);
+}
+
+void TestPrintSettings::postcodeBoxCarriesItsHandle()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"ZT"_s);
+    settings.check(u"suiCheckBox17")->setChecked(false);
+    settings.check(u"suiCheckBox3")->setChecked(false);
+    settings.ok();
+    QCOMPARE(settings.designer->element(u"SqhLabel1"_s).shown, false);
+    QCOMPARE(settings.designer->element(u"suiMemo17"_s).shown, false);
+    QCOMPARE(settings.designer->element(u"suiMemo3"_s).shown, false);
+    QCOMPARE(settings.designer->element(u"SqhLabel2"_s).shown, true);
+    QCOMPARE(settings.designer->element(u"suiMemo18"_s).shown, true);
+}
+
+void TestPrintSettings::spacingAppliesAtOnceAndCancelKeepsTheRest()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"示例快递"_s);
+    QCOMPARE(settings.spin(u"SuiSpinEdit1")->value(), 18);
+    settings.spin(u"SuiSpinEdit1")->setValue(7);
+    QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
+    QCOMPARE(settings.designer->postcodeLabel(1)->CharSpacing(), 18);
+    settings.spin(u"SuiSpinEdit6")->setValue(999);
+    settings.check(u"suiCheckBox1")->setChecked(false);
+    settings.cancel();
+    QVERIFY(settings.window->isHidden());
+    QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
+    QCOMPARE(settings.designer->page().paperHeight, 127.0);
+    QCOMPARE(settings.designer->element(u"suiMemo1"_s).shown, true);
+}
+
+ZT_TEST(TestPrintSettings)
+#include "tst_printsettings.moc"
