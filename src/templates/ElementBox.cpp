@@ -5,12 +5,12 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-ElementBox::ElementBox(const ElementSpec& spec, QWidget* parent)
-    : QPlainTextEdit(parent), m_name(spec.element.name), m_kind(spec.element.kind)
+ElementBox::ElementBox(const BuiltInElement& entry, QWidget* parent)
+    : QPlainTextEdit(parent), m_name(entry.element.name), m_kind(entry.element.kind)
 {
     setObjectName(m_name);
-    setAccessibleName(spec.element.text);
-    setToolTip(spec.hint);
+    setAccessibleName(entry.element.text);
+    setToolTip(entry.hint);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -20,7 +20,7 @@ ElementBox::ElementBox(const ElementSpec& spec, QWidget* parent)
     setReadOnly(true);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::PointingHandCursor);
-    setState(spec.element);
+    setState(entry.element);
 }
 
 TemplateElement ElementBox::state() const

@@ -12,7 +12,7 @@
 class ElementBox : public QPlainTextEdit {
     Q_OBJECT
 public:
-    ElementBox(const ElementSpec& spec, QWidget* parent);
+    ElementBox(const BuiltInElement& entry, QWidget* parent);
 
     const QString& elementName() const { return m_name; }
     ElementKind kind() const { return m_kind; }

@@ -23,19 +23,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Check box name and the element it stands for, per group, top to bottom.
-struct CheckSpec {
+struct CheckBoxFor {
     const char16_t* box;
     const char16_t* element;
 };
-constexpr CheckSpec kReceiver[] = {
+constexpr CheckBoxFor kReceiver[] = {
     {u"suiCheckBox1", u"suiMemo1"}, {u"suiCheckBox16", u"suiMemo16"}, {u"suiCheckBox2", u"suiMemo2"},
     {u"suiCheckBox3", u"suiMemo3"}, {u"suiCheckBox4", u"suiMemo4"},   {u"suiCheckBox17", u"SqhLabel1"},
 };
-constexpr CheckSpec kSender[] = {
+constexpr CheckBoxFor kSender[] = {
     {u"suiCheckBox5", u"suiMemo5"}, {u"suiCheckBox9", u"suiMemo9"}, {u"suiCheckBox6", u"suiMemo6"},
     {u"suiCheckBox7", u"suiMemo7"}, {u"suiCheckBox8", u"suiMemo8"}, {u"suiCheckBox18", u"SqhLabel2"},
 };
-constexpr CheckSpec kOther[] = {
+constexpr CheckBoxFor kOther[] = {
     {u"suiCheckBox10", u"suiMemo10"}, {u"suiCheckBox11", u"suiMemo11"}, {u"suiCheckBox12", u"suiMemo12"},
     {u"suiCheckBox13", u"suiMemo13"}, {u"suiCheckBox14", u"suiMemo14"}, {u"suiCheckBox15", u"suiMemo15"},
     {u"B1CheckBox", u"B1Memo"},       {u"B2CheckBox", u"B2Memo"},       {u"B3CheckBox", u"B3Memo"},
@@ -44,13 +44,13 @@ constexpr CheckSpec kOther[] = {
 };
 
 template <std::size_t N>
-void forEachCheck(const CheckSpec (&group)[N], const std::function<void(const CheckSpec&)>& action)
+void forEachCheck(const CheckBoxFor (&group)[N], const std::function<void(const CheckBoxFor&)>& action)
 {
-    for (const CheckSpec& spec : group)
-        action(spec);
+    for (const CheckBoxFor& entry : group)
+        action(entry);
 }
 
-void forAllChecks(const std::function<void(const CheckSpec&)>& action)
+void forAllChecks(const std::function<void(const CheckBoxFor&)>& action)
 {
     forEachCheck(kReceiver, action);
     forEachCheck(kSender, action);
@@ -87,9 +87,9 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
         auto* grid = new QGridLayout;
         column->addLayout(grid);
         int index = 0;
-        for (const CheckSpec& spec : group) {
+        for (const CheckBoxFor& entry : group) {
             auto* check = new QCheckBox(box);
-            check->setObjectName(QString::fromUtf16(spec.box));
+            check->setObjectName(QString::fromUtf16(entry.box));
             m_checks.insert(check->objectName(), check);
             grid->addWidget(check, index % 8, index / 8);
             ++index;
@@ -206,9 +206,9 @@ void TdyszForm::showEvent(QShowEvent* event)
 
 void TdyszForm::FormShow()
 {
-    forAllChecks([this](const CheckSpec& spec) {
-        const TemplateElement element = m_designer.element(QString::fromUtf16(spec.element));
-        QCheckBox* check = m_checks.value(QString::fromUtf16(spec.box));
+    forAllChecks([this](const CheckBoxFor& entry) {
+        const TemplateElement element = m_designer.element(QString::fromUtf16(entry.element));
+        QCheckBox* check = m_checks.value(QString::fromUtf16(entry.box));
         // The caption is what the element shows now; an ampersand in it is no shortcut.
         QString caption = element.text;
         caption.replace(u"&"_s, u"&&"_s);
@@ -230,9 +230,9 @@ void TdyszForm::FormShow()
 
 void TdyszForm::suiButton1Click()
 {
-    forAllChecks([this](const CheckSpec& spec) {
-        m_designer.setElementShown(QString::fromUtf16(spec.element),
-                                   m_checks.value(QString::fromUtf16(spec.box))->isChecked());
+    forAllChecks([this](const CheckBoxFor& entry) {
+        m_designer.setElementShown(QString::fromUtf16(entry.element),
+                                   m_checks.value(QString::fromUtf16(entry.box))->isChecked());
     });
     m_designer.setElementShown(u"suiMemo17"_s, m_checks.value(u"suiCheckBox17"_s)->isChecked());
     m_designer.setElementShown(u"suiMemo18"_s, m_checks.value(u"suiCheckBox18"_s)->isChecked());

@@ -67,10 +67,10 @@ QColor systemColour(int number)
     }
 }
 
-ElementSpec spec(const char16_t* name, ElementKind kind, const char16_t* text, int left, int top, int width,
-                 int height, const char16_t* hint)
+BuiltInElement builtIn(const char16_t* name, ElementKind kind, const char16_t* text, int left, int top,
+                       int width, int height, const char16_t* hint)
 {
-    ElementSpec result;
+    BuiltInElement result;
     TemplateElement& element = result.element;
     element.name = QString::fromUtf16(name);
     element.kind = kind;
@@ -84,39 +84,39 @@ ElementSpec spec(const char16_t* name, ElementKind kind, const char16_t* text, i
     return result;
 }
 
-QList<ElementSpec> makeBuiltIn()
+QList<BuiltInElement> makeBuiltIn()
 {
     const auto text = ElementKind::Text;
     const auto mark = ElementKind::CheckMark;
     const char16_t* fontHint = u"双击可修改字体属性...";
-    QList<ElementSpec> list{
-        spec(u"suiMemo1", text, u"收件人地址", 72, 160, 120, 18, fontHint),
-        spec(u"suiMemo2", text, u"收件人姓名", 72, 96, 120, 18, fontHint),
-        spec(u"suiMemo3", text, u"收件人电话", 72, 192, 120, 18, fontHint),
-        spec(u"suiMemo4", text, u"收件人手机", 88, 248, 120, 18, fontHint),
-        spec(u"suiMemo5", text, u"发件人地址", 328, 120, 120, 18, fontHint),
-        spec(u"suiMemo6", text, u"发件人姓名", 328, 168, 120, 18, fontHint),
-        spec(u"suiMemo7", text, u"发件人电话", 336, 208, 120, 18, fontHint),
-        spec(u"suiMemo8", text, u"发件人手机", 312, 288, 120, 18, fontHint),
-        spec(u"suiMemo9", text, u"发件人单位名称", 320, 256, 120, 18, fontHint),
-        spec(u"suiMemo10", text, u"签名", 312, 328, 120, 18, u""),
-        spec(u"suiMemo11", text, u"物品类型", 512, 224, 120, 18, fontHint),
-        spec(u"suiMemo12", text, u"日期", 496, 48, 120, 18, fontHint),
-        spec(u"suiMemo13", text, u"日期-年", 504, 88, 120, 18, fontHint),
-        spec(u"suiMemo14", text, u"日期-月", 504, 120, 120, 18, fontHint),
-        spec(u"suiMemo15", text, u"日期-日", 504, 160, 120, 18, fontHint),
-        spec(u"suiMemo16", text, u"收件人单位名称", 600, 192, 120, 18, fontHint),
-        spec(u"B1Memo", text, u"国家", 272, 16, 120, 18, fontHint),
-        spec(u"B2Memo", text, u"省份", 424, 16, 120, 18, fontHint),
-        spec(u"B3Memo", text, u"倒付帐号", 576, 16, 120, 18, fontHint),
-        spec(u"C1Memo", mark, u"X", 680, 56, 25, 18, fontHint),
-        spec(u"C2Memo", mark, u"X", 688, 80, 25, 18, fontHint),
-        spec(u"C3Memo", mark, u"X", 712, 96, 25, 18, fontHint),
-        spec(u"C4Memo", mark, u"√", 688, 120, 25, 18, fontHint),
-        spec(u"SqhLabel1", ElementKind::Postcode, u"000000      ", 520, 280, 72, 17, u"收件人邮编"),
-        spec(u"SqhLabel2", ElementKind::Postcode, u"123456      ", 528, 344, 72, 17, u"发件人邮编"),
-        spec(u"suiMemo17", ElementKind::Handle, u"这里可移动邮编", 504, 304, 97, 20, u""),
-        spec(u"suiMemo18", ElementKind::Handle, u"这里可移动邮编", 512, 360, 97, 20, u""),
+    QList<BuiltInElement> list{
+        builtIn(u"suiMemo1", text, u"收件人地址", 72, 160, 120, 18, fontHint),
+        builtIn(u"suiMemo2", text, u"收件人姓名", 72, 96, 120, 18, fontHint),
+        builtIn(u"suiMemo3", text, u"收件人电话", 72, 192, 120, 18, fontHint),
+        builtIn(u"suiMemo4", text, u"收件人手机", 88, 248, 120, 18, fontHint),
+        builtIn(u"suiMemo5", text, u"发件人地址", 328, 120, 120, 18, fontHint),
+        builtIn(u"suiMemo6", text, u"发件人姓名", 328, 168, 120, 18, fontHint),
+        builtIn(u"suiMemo7", text, u"发件人电话", 336, 208, 120, 18, fontHint),
+        builtIn(u"suiMemo8", text, u"发件人手机", 312, 288, 120, 18, fontHint),
+        builtIn(u"suiMemo9", text, u"发件人单位名称", 320, 256, 120, 18, fontHint),
+        builtIn(u"suiMemo10", text, u"签名", 312, 328, 120, 18, u""),
+        builtIn(u"suiMemo11", text, u"物品类型", 512, 224, 120, 18, fontHint),
+        builtIn(u"suiMemo12", text, u"日期", 496, 48, 120, 18, fontHint),
+        builtIn(u"suiMemo13", text, u"日期-年", 504, 88, 120, 18, fontHint),
+        builtIn(u"suiMemo14", text, u"日期-月", 504, 120, 120, 18, fontHint),
+        builtIn(u"suiMemo15", text, u"日期-日", 504, 160, 120, 18, fontHint),
+        builtIn(u"suiMemo16", text, u"收件人单位名称", 600, 192, 120, 18, fontHint),
+        builtIn(u"B1Memo", text, u"国家", 272, 16, 120, 18, fontHint),
+        builtIn(u"B2Memo", text, u"省份", 424, 16, 120, 18, fontHint),
+        builtIn(u"B3Memo", text, u"倒付帐号", 576, 16, 120, 18, fontHint),
+        builtIn(u"C1Memo", mark, u"X", 680, 56, 25, 18, fontHint),
+        builtIn(u"C2Memo", mark, u"X", 688, 80, 25, 18, fontHint),
+        builtIn(u"C3Memo", mark, u"X", 712, 96, 25, 18, fontHint),
+        builtIn(u"C4Memo", mark, u"√", 688, 120, 25, 18, fontHint),
+        builtIn(u"SqhLabel1", ElementKind::Postcode, u"000000      ", 520, 280, 72, 17, u"收件人邮编"),
+        builtIn(u"SqhLabel2", ElementKind::Postcode, u"123456      ", 528, 344, 72, 17, u"发件人邮编"),
+        builtIn(u"suiMemo17", ElementKind::Handle, u"这里可移动邮编", 504, 304, 97, 20, u""),
+        builtIn(u"suiMemo18", ElementKind::Handle, u"这里可移动邮编", 512, 360, 97, 20, u""),
     };
     list[0].element.style.underline = true;
     return list;
@@ -178,15 +178,15 @@ QFont TemplateElement::font() const
     return result;
 }
 
-const QList<ElementSpec>& builtInElements()
+const QList<BuiltInElement>& builtInElements()
 {
-    static const QList<ElementSpec> list = makeBuiltIn();
+    static const QList<BuiltInElement> list = makeBuiltIn();
     return list;
 }
 
-const ElementSpec* findElement(const QString& name)
+const BuiltInElement* findElement(const QString& name)
 {
-    for (const ElementSpec& entry : builtInElements()) {
+    for (const BuiltInElement& entry : builtInElements()) {
         if (entry.element.name == name)
             return &entry;
     }

@@ -64,13 +64,13 @@ struct TemplateElement {
 // The built-in place and look of every element: what a template without a row for an
 // element shows. In designer order: suiMemo1 to suiMemo16, B1Memo to B3Memo, C1Memo to
 // C4Memo, SqhLabel1, SqhLabel2, then the handles suiMemo17 and suiMemo18.
-struct ElementSpec {
+struct BuiltInElement {
     TemplateElement element; // with its default text
     QString hint;            // tool tip, may be empty
 };
-const QList<ElementSpec>& builtInElements();
-// The spec of one element by name, or nullptr.
-const ElementSpec* findElement(const QString& name);
+const QList<BuiltInElement>& builtInElements();
+// The built-in entry of one element by name, or nullptr.
+const BuiltInElement* findElement(const QString& name);
 
 // The template-wide settings, repeated on every stored row of a template: margins and paper
 // size in millimetres, the orientation and the background picture path.

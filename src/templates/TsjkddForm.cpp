@@ -94,13 +94,13 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
-    struct ButtonSpec {
+    struct ButtonLayout {
         const char16_t* name;
         const char16_t* caption;
         int x;
         const char16_t* hint;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonLayout buttons[] = {
         {u"suiButton1", u"保存", 20, u"做任何改动后请点击保存按钮!!"},
         {u"suiButton3", u"打印设置", 114, u"注意:打印设置可设置纸张大小"},
         {u"suiButton5", u"设置图片", 208, u""},
@@ -109,11 +109,11 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
         {u"suiButton7", u"打印", 490, u""},
         {u"suiButton6", u"退出", 584, u""},
     };
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromUtf16(spec.caption), top);
-        button->setObjectName(QString::fromUtf16(spec.name));
-        button->setGeometry(spec.x, 34, 80, 27);
-        button->setToolTip(QString::fromUtf16(spec.hint));
+    for (const ButtonLayout& entry : buttons) {
+        auto* button = new QPushButton(QString::fromUtf16(entry.caption), top);
+        button->setObjectName(QString::fromUtf16(entry.name));
+        button->setGeometry(entry.x, 34, 80, 27);
+        button->setToolTip(QString::fromUtf16(entry.hint));
         button->setAutoDefault(false);
         m_buttons.insert(button->objectName(), button);
     }
@@ -134,21 +134,21 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     m_picture = new FormPicture(m_canvas);
     m_scroll->setWidget(m_canvas);
 
-    for (const ElementSpec& spec : builtInElements()) {
-        const TemplateElement& element = spec.element;
+    for (const BuiltInElement& entry : builtInElements()) {
+        const TemplateElement& element = entry.element;
         if (element.kind == ElementKind::Postcode) {
             const int which = postcodeIndex(element.name);
             auto* label = new TSqhLabel(m_picture);
             label->setObjectName(element.name);
-            label->setAccessibleName(spec.hint);
-            label->setToolTip(spec.hint);
+            label->setAccessibleName(entry.hint);
+            label->setToolTip(entry.hint);
             label->setCursor(Qt::PointingHandCursor);
             label->installEventFilter(this);
             m_postcodes[which] = label;
             setElement(element);
             continue;
         }
-        auto* box = new ElementBox(spec, m_picture);
+        auto* box = new ElementBox(entry, m_picture);
         m_boxes.insert(element.name, box);
         if (element.kind == ElementKind::Handle) {
             const int which = element.name == QString::fromUtf16(kHandles[0]) ? 0 : 1;
@@ -174,8 +174,8 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
 QList<TemplateElement> TsjkddForm::elements() const
 {
     QList<TemplateElement> list;
-    for (const ElementSpec& spec : builtInElements())
-        list << element(spec.element.name);
+    for (const BuiltInElement& entry : builtInElements())
+        list << element(entry.element.name);
     return list;
 }
 
@@ -281,8 +281,8 @@ void TsjkddForm::FormShow()
         return;
 
     if (!stored.isEmpty()) {
-        for (const ElementSpec& spec : builtInElements()) {
-            const TemplateElement& builtIn = spec.element;
+        for (const BuiltInElement& entry : builtInElements()) {
+            const TemplateElement& builtIn = entry.element;
             if (!builtIn.isStored() || !stored.rows.contains(builtIn.name))
                 continue;
             TemplateElement current = element(builtIn.name);

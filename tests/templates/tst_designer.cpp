@@ -90,12 +90,12 @@ void TestDesigner::opensBuiltInLayoutWithoutRows()
     QCOMPARE(designer->windowTitle(), u"快递单设计"_s);
     QVERIFY(designer->windowState() & Qt::WindowMaximized);
     QCOMPARE(designer->focusWidget(), designer->button(u"suiButton3"_s));
-    for (const ElementSpec& spec : builtInElements()) {
-        const TemplateElement shown = designer->element(spec.element.name);
-        QCOMPARE(shown.geometry(), spec.element.geometry());
-        QCOMPARE(shown.text, spec.element.text);
+    for (const BuiltInElement& entry : builtInElements()) {
+        const TemplateElement shown = designer->element(entry.element.name);
+        QCOMPARE(shown.geometry(), entry.element.geometry());
+        QCOMPARE(shown.text, entry.element.text);
         QCOMPARE(shown.shown, true);
-        QCOMPARE(shown.style, spec.element.style);
+        QCOMPARE(shown.style, entry.element.style);
         QCOMPARE(shown.fontFace, u"宋体"_s);
         QCOMPARE(shown.fontSize, 9);
     }

@@ -16,10 +16,10 @@ QList<TemplateElement> distinctElements()
 {
     QList<TemplateElement> list;
     int index = 0;
-    for (const ElementSpec& spec : builtInElements()) {
-        if (!spec.element.isStored())
+    for (const BuiltInElement& entry : builtInElements()) {
+        if (!entry.element.isStored())
             continue;
-        TemplateElement element = spec.element;
+        TemplateElement element = entry.element;
         element.left = 10 + index;
         element.top = 200 + index;
         element.width = 50 + index;
@@ -259,8 +259,8 @@ void TestTemplateStore::defaultTemplateIsBuiltInLayout()
     QVERIFY(folder.isValid());
     const StoredTemplate stored = TemplateStore::load(QString::fromUtf16(TemplateStore::kDefaultTemplate));
     QCOMPARE(stored.rows.size(), 25);
-    for (const ElementSpec& spec : builtInElements()) {
-        const TemplateElement& builtIn = spec.element;
+    for (const BuiltInElement& entry : builtInElements()) {
+        const TemplateElement& builtIn = entry.element;
         if (!builtIn.isStored())
             continue;
         QVERIFY2(stored.rows.contains(builtIn.name), qPrintable(builtIn.name));
