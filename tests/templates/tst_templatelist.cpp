@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 #include "Db.h"
+#include "ElementBox.h"
 #include "Fonts.h"
 #include "TkddForm.h"
 #include "TsjkddForm.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -187,6 +189,7 @@ void TestTemplateList::designOpensTheDesigner()
     TestFolder folder;
     QVERIFY(folder.isValid());
     List list;
+    RecordingDialogs dialogs;
     list.request.PrintMode = true;
     list->grid()->setCurrentRow(list.rowOf(u"示例快递"_s));
     QString opened;
@@ -197,6 +200,9 @@ void TestTemplateList::designOpensTheDesigner()
         opened = designer->templateName();
         picture = designer->picturePanel()->size();
         QVERIFY(list.log.written.isEmpty());
+        // Saving works while the list below still has the templates open.
+        designer->box(u"suiMemo2"_s)->move(11, 22);
+        designer->button(u"suiButton1"_s)->click();
         window->close();
     });
     if (byMenu)
@@ -207,6 +213,9 @@ void TestTemplateList::designOpensTheDesigner()
     QCOMPARE(picture, QSize(869, 480));
     QCOMPARE(list.request.PrintMode, false);
     QCOMPARE(list.request.Texts.value(0), u"示例快递"_s);
+    QVERIFY(dialogs.calls.isEmpty());
+    QCOMPARE(rows(u"select A03, A04 from setup where A01='示例快递' and A02='suiMemo2'"_s),
+             (QList<QStringList>{{u"22"_s, u"11"_s}}));
     QCOMPARE(list.log.written, QStringList{u"快递单设计"_s});
     QCOMPARE(logTexts(), QStringList{u"快递单设计"_s});
 }
