@@ -20,9 +20,6 @@ struct AddressBook {
     QString table;
     // Every column the user fills, in the order they are stored.
     QStringList columns;
-    // The column that names one row when it is deleted: dwda has its counter A00; khda has
-    // no key, so its code A01, which saving keeps unique, stands in.
-    QString rowKey;
 };
 
 const AddressBook& addressBook(AddressBookKind kind);

@@ -299,7 +299,7 @@ void AddressBookForm::deleteCurrent()
     // error about a row that is not there.
     if (m_grid->isEmpty())
         return;
-    const QString key = m_grid->currentText(m_book.rowKey);
+    const QString key = m_grid->currentText(u"A00"_s);
     if (guarded(this, [&] { AddressBookStore::remove(m_book, key); }))
         ADOOpen();
 }

@@ -62,7 +62,7 @@ SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry)
 
 void remove(const AddressBook& book, const QString& key)
 {
-    Db::exec(u"Delete from "_s + book.table + u" where "_s + book.rowKey + u"=?"_s, {key});
+    Db::exec(u"Delete from "_s + book.table + u" where A00=?"_s, {key});
 }
 
 } // namespace AddressBookStore

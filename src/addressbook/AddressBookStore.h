@@ -30,7 +30,7 @@ enum class SaveOutcome {
 // book's columns are).
 SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry);
 
-// Deletes the row whose rowKey column holds key.
+// Deletes the row whose serial A00 is key.
 void remove(const AddressBook& book, const QString& key);
 
 } // namespace AddressBookStore

@@ -15,6 +15,7 @@
 #include "TAbortForm.h"
 #include "TChangePassWordForm.h"
 #include "TdwdaForm.h"
+#include "TkddForm.h"
 #include "TkhdaForm.h"
 #include "TLoginForm.h"
 #include "TrzcxForm.h"
@@ -145,6 +146,7 @@ void TMainMDIForm::buildMenus()
     connect(N5, &QAction::triggered, this, &TMainMDIForm::N5Click);
     connect(N1, &QAction::triggered, this, &TMainMDIForm::N1Click);
     connect(N2, &QAction::triggered, this, &TMainMDIForm::N2Click);
+    connect(N6, &QAction::triggered, this, &TMainMDIForm::N6Click);
     connect(N22, &QAction::triggered, this, &TMainMDIForm::N22Click);
     connect(N4, &QAction::triggered, this, &TMainMDIForm::N4Click);
     connect(Q2, &QAction::triggered, this, &TMainMDIForm::Q2Click);
@@ -291,6 +293,12 @@ void TMainMDIForm::N2Click()
 {
     showModal<TkhdaForm>(this);
     guarded(this, [this] { rz(u"客户档案"_s); });
+}
+
+void TMainMDIForm::N6Click()
+{
+    showModal<TkddForm>(*this, m_printRequest, this);
+    guarded(this, [this] { rz(u"快递单打开"_s); });
 }
 
 void TMainMDIForm::N22Click()

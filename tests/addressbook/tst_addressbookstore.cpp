@@ -181,8 +181,8 @@ void TestAddressBookStore::saveStoresTrimmedTextsExactly()
 void TestAddressBookStore::removeDeletesOnlyTheGivenRow_data()
 {
     QTest::addColumn<AddressBookKind>("kind");
-    QTest::newRow("khda by code") << AddressBookKind::Customers;
-    QTest::newRow("dwda by counter") << AddressBookKind::SenderUnits;
+    QTest::newRow("khda") << AddressBookKind::Customers;
+    QTest::newRow("dwda") << AddressBookKind::SenderUnits;
 }
 
 void TestAddressBookStore::removeDeletesOnlyTheGivenRow()
@@ -195,7 +195,7 @@ void TestAddressBookStore::removeDeletesOnlyTheGivenRow()
         QCOMPARE(AddressBookStore::save(book, entry(code, u"名"_s + code)),
                  AddressBookStore::SaveOutcome::Saved);
     const QString key =
-        scalar(u"select "_s + book.rowKey + u" from "_s + book.table + u" where A01 = 'K''1'"_s).toString();
+        scalar(u"select A00 from "_s + book.table + u" where A01 = 'K''1'"_s).toString();
     AddressBookStore::remove(book, key);
     QCOMPARE(rows(u"select A01 from "_s + book.table + u" order by A01"_s),
              (QList<QStringList>{{u"K2"_s}, {u"K3"_s}}));
