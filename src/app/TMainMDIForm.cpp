@@ -211,7 +211,9 @@ void TMainMDIForm::Timer1Timer()
     const QDate date = Clock::today();
     const QTime time = Clock::now().time();
     statusPanel(2)->setText(date.toString(u"yyyy年MM月dd日"_s) + u" "_s + time.toString(u"HH时mm分ss秒"_s));
-    statusPanel(3)->setText(ZtLunar::LunarDateText(date));
+    const QString lunar = ZtLunar::LunarDateText(date);
+    statusPanel(3)->setText(lunar);
+    statusPanel(3)->setToolTip(lunar); // the panel is narrower than most lunar dates
 }
 
 void TMainMDIForm::Timer2Timer()
