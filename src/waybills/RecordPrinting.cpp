@@ -1,0 +1,52 @@
+#include "RecordPrinting.h"
+
+#include "DataGrid.h"
+#include "WaybillStore.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace RecordPrinting {
+
+QList<QAction*> addTemplateItems(QMenu* menu, const QStringList& namesNewestFirst)
+{
+    QList<QAction*> items;
+    for (const QString& name : namesNewestFirst) {
+        const QString caption = u"    "_s + name.trimmed();
+        auto* item = new QAction(menu);
+        // The shown text doubles "&" so that it shows as typed instead of marking an
+        // accelerator; the caption itself is kept beside it and read back from there.
+        item->setText(QString(caption).replace(u"&"_s, u"&&"_s));
+        item->setData(caption);
+        // Each goes to the top while the names come newest first: the menu lists oldest first.
+        const QList<QAction*> present = menu->actions();
+        menu->insertAction(present.isEmpty() ? nullptr : present.first(), item);
+        items.prepend(item);
+    }
+    return items;
+}
+
+QString templateName(const QAction* item)
+{
+    return item->data().toString().trimmed();
+}
+
+void fillRequest(PrintRequest& request, const DataGrid& grid, int row, const QString& templateName,
+                 bool preview)
+{
+    const QStringList& columns = WaybillStore::printColumns();
+    for (qsizetype slot = 1; slot <= columns.size(); ++slot)
+        request.Texts[slot] = grid.text(row, columns[slot - 1]).trimmed();
+    request.PrintMode = true;
+    request.PreviewWanted = preview;
+    request.Texts[0] = templateName;
+}
+
+QPoint menuPoint(const QSize& screen)
+{
+    return {screen.width() / 2 - 50, screen.height() / 2 - 30};
+}
+
+} // namespace RecordPrinting

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PrintRequest.h"
+
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class DataGrid;
+class QAction;
+class QMenu;
+
+// Printing a stored waybill record with a chosen template: the template items of a record
+// list's menu and the hand-off of a record to the designer through the print request.
+namespace RecordPrinting {
+
+// Puts one item per print template at the very top of menu, oldest template first, each
+// captioned four blanks and the template's trimmed name. Item captions are shown as typed (an
+// "&" in a name is no accelerator mark) and read back exactly with templateName().
+QList<QAction*> addTemplateItems(QMenu* menu, const QStringList& namesNewestFirst);
+
+// The template name a template item stands for: its caption trimmed.
+QString templateName(const QAction* item);
+
+// Fills the request for printing a row of a record list: slot 0 the template name, slots 1 to
+// 21 the row's A01 to A18, B1, B2, B3, each trimmed; print mode on, the preview as asked.
+void fillRequest(PrintRequest& request, const DataGrid& grid, int row, const QString& templateName,
+                 bool preview);
+
+// Where the "打印" button opens the record menu: a little left of and above the middle of the
+// screen, whatever the button's place.
+QPoint menuPoint(const QSize& screen);
+
+} // namespace RecordPrinting

@@ -1,0 +1,93 @@
+#include "WaybillStore.h"
+
+#include "Clock.h"
+#include "Db.h"
+#include "TemplateStore.h"
+
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace WaybillStore {
+
+namespace {
+
+// The columns of the insert, in the order of its values.
+const QStringList& insertColumns()
+{
+    static const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s,
+                                     u"A07"_s, u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s, u"A12"_s,
+                                     u"A13"_s, u"A14"_s, u"A15"_s, u"A16"_s, u"A17"_s, u"A18"_s,
+                                     u"B1"_s,  u"B2"_s,  u"B3"_s,  u"A19"_s};
+    return columns;
+}
+
+// A value as it is stored: trimmed, and an empty text rather than a null.
+QString stored(const QString& value)
+{
+    const QString text = value.trimmed();
+    return text.isNull() ? u""_s : text;
+}
+
+} // namespace
+
+const QStringList& printColumns()
+{
+    static const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s, u"A07"_s,
+                                     u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s, u"A12"_s, u"A13"_s, u"A14"_s,
+                                     u"A15"_s, u"A16"_s, u"A17"_s, u"A18"_s, u"B1"_s,  u"B2"_s,  u"B3"_s};
+    return columns;
+}
+
+QString listStatement()
+{
+    return u"Select * from kddinfo order by A00 desc"_s;
+}
+
+void insert(const WaybillRecord& inputs)
+{
+    WaybillRecord record = inputs;
+    // The date of entry is always the day of saving; each of the four values reads the clock.
+    record.insert(u"A12"_s, Clock::today().toString(u"yyyy-MM-dd"_s));
+    record.insert(u"A13"_s, Clock::today().toString(u"yyyy"_s));
+    record.insert(u"A14"_s, Clock::today().toString(u"MM"_s));
+    record.insert(u"A15"_s, Clock::today().toString(u"dd"_s));
+
+    QVariantList values;
+    QStringList marks;
+    for (const QString& column : insertColumns()) {
+        values << stored(record.value(column));
+        marks << u"?"_s;
+    }
+    Db::exec(u"Insert into kddinfo("_s + insertColumns().join(u',') + u")  Values("_s + marks.join(u',') +
+                 u")"_s,
+             values);
+}
+
+void remove(qint64 serial)
+{
+    Db::exec(u"Delete from kddinfo where A00=?"_s, {serial});
+}
+
+std::optional<AddressBookEntry> defaultSender()
+{
+    QSqlQuery query = Db::exec(u" Select * from dwda order by A00 limit 1"_s);
+    if (!query.next())
+        return std::nullopt;
+    AddressBookEntry entry;
+    const QSqlRecord record = query.record();
+    for (int column = 0; column < record.count(); ++column)
+        entry.insert(record.fieldName(column), query.value(column).toString());
+    return entry;
+}
+
+QStringList templateNamesNewestFirst()
+{
+    QSqlQuery query = Db::exec(TemplateStore::listNewestFirstStatement());
+    QStringList names;
+    while (query.next())
+        names << query.value(u"A01"_s).toString();
+    return names;
+}
+
+} // namespace WaybillStore
