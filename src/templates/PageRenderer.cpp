@@ -1,0 +1,132 @@
+#include "PageRenderer.h"
+
+#include "Db.h"
+#include "PaperForm.h"
+#include "SpacedText.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace PageRenderer {
+
+namespace {
+
+struct DeviceScale {
+    double x = 1;
+    double y = 1;
+    QRectF map(const QRect& reportRect) const
+    {
+        return QRectF(reportRect.left() * x, reportRect.top() * y, reportRect.width() * x,
+                      reportRect.height() * y);
+    }
+};
+
+QStringList paragraphsOf(const QString& text)
+{
+    QString unified = text;
+    unified.replace(u"\r\n"_s, u"\n"_s);
+    unified.replace(u'\r', u'\n');
+    return unified.split(u'\n');
+}
+
+// Left-aligned text from the item's top-left corner, each paragraph wrapped to the item's
+// width as the designer's text box wraps it. Nothing is cut off at the bottom: a text that
+// needs more room than its box still prints whole.
+void drawText(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
+{
+    const QRectF box = scale.map(item.rect);
+    const QFont font(item.font(), painter.device());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.setPen(item.colour);
+    qreal top = box.top();
+    for (const QString& paragraph : paragraphsOf(item.text)) {
+        QTextLayout layout(paragraph, font, painter.device());
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(box.left(), top));
+        top += height;
+    }
+}
+
+// The spaced text of a postcode, measured and drawn at the device's resolution with the
+// spacing scaled alike, inside the element's rectangle as the designer's label shows it.
+void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
+{
+    const QRectF box = scale.map(item.rect);
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(QFont(item.font(), painter.device()));
+    painter.setPen(item.colour);
+    SpacedText::draw(painter, box, item.text, item.charSpacing * scale.x);
+    painter.restore();
+}
+
+} // namespace
+
+QPageLayout layoutFor(const ComposedPage& page, const QPageLayout& current)
+{
+    QPageLayout layout = current;
+    layout.setMode(QPageLayout::FullPageMode);
+    layout.setUnits(QPageLayout::Millimeter);
+    if (page.paperMillimetres.width() > 0 && page.paperMillimetres.height() > 0) {
+        layout.setPageSize(QPageSize(page.paperMillimetres, QPageSize::Millimeter, PaperFormSetup::formName(),
+                                     QPageSize::ExactMatch));
+    }
+    layout.setMargins(QMarginsF(0, 0, 0, 0));
+    layout.setOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return layout;
+}
+
+void applyLayout(QPrinter& printer, const ComposedPage& page)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(page, printer.pageLayout()));
+}
+
+void renderPage(QPainter& painter, const ComposedPage& page)
+{
+    const QPaintDevice* device = painter.device();
+    const DeviceScale scale{ReportUnits::deviceScale(device->logicalDpiX()),
+                            ReportUnits::deviceScale(device->logicalDpiY())};
+    for (const PlacedItem& item : page.items) {
+        if (item.kind == PlacedItem::Kind::Postcode)
+            drawPostcode(painter, item, scale);
+        else
+            drawText(painter, item, scale);
+    }
+}
+
+void paint(QPrinter& printer, const ComposedPage& page)
+{
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString where = toFile ? QFileInfo(printer.outputFileName()).fileName() : printer.printerName();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw ZtError(toFile ? u"无法写入PDF文件 %1"_s.arg(printer.outputFileName())
+                             : u"打印机 %1 无法开始打印,请检查打印机是否已连接并可以使用。"_s.arg(where));
+    }
+    renderPage(painter, page);
+    const bool finished = painter.end();
+    if (!finished || printer.printerState() == QPrinter::Error)
+        throw ZtError(u"打印失败: %1 没有接受打印任务。"_s.arg(where));
+}
+
+void printPage(QPrinter& printer, const ComposedPage& page)
+{
+    applyLayout(printer, page);
+    paint(printer, page);
+}
+
+} // namespace PageRenderer

@@ -1,0 +1,134 @@
+#include "PrintComposition.h"
+
+#include "Fonts.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ReportUnits {
+
+int marginPixels(double millimetres)
+{
+    // In whole tenths of a millimetre the product is tenths × 378 / 1000 exactly; a quotient
+    // that is a true half is exactly representable, so nearbyint sees the half and rounds it
+    // to the even neighbour (25 mm is 94.5 pixels and gives 94).
+    const double tenths = std::nearbyint(millimetres * 10.0);
+    return int(std::nearbyint(tenths * 378.0 / 1000.0));
+}
+
+double millimetres(double reportPixels)
+{
+    return reportPixels * 25.4 / kPixelsPerInch;
+}
+
+double deviceScale(double deviceDotsPerInch)
+{
+    return deviceDotsPerInch / kPixelsPerInch;
+}
+
+} // namespace ReportUnits
+
+QFont PlacedItem::font() const
+{
+    QFont result(fontFace);
+    result.setPointSize(pointSize > 0 ? pointSize : 9);
+    applyStyle(result, style);
+    return result;
+}
+
+namespace PrintComposition {
+
+namespace {
+
+// Where each record slot prints; slots 17 and 18 are the postcodes.
+const QStringList& slotElements()
+{
+    static const QStringList names{
+        QString(),      u"suiMemo1"_s,  u"suiMemo2"_s,  u"suiMemo3"_s,  u"suiMemo4"_s,  u"suiMemo5"_s,
+        u"suiMemo6"_s,  u"suiMemo7"_s,  u"suiMemo8"_s,  u"suiMemo9"_s,  u"suiMemo10"_s, u"suiMemo11"_s,
+        u"suiMemo12"_s, u"suiMemo13"_s, u"suiMemo14"_s, u"suiMemo15"_s, u"suiMemo16"_s, u"SqhLabel1"_s,
+        u"SqhLabel2"_s, u"B1Memo"_s,    u"B2Memo"_s,    u"B3Memo"_s,
+    };
+    return names;
+}
+
+QRect placed(const TemplatePage& page, const TemplateElement& element)
+{
+    return QRect(ReportUnits::marginPixels(page.leftMargin) + element.left,
+                 ReportUnits::marginPixels(page.topMargin) + element.top, element.width, element.height);
+}
+
+PlacedItem itemOf(const TemplatePage& page, const TemplateElement& element, PlacedItem::Kind kind)
+{
+    PlacedItem item;
+    item.kind = kind;
+    item.element = element.name;
+    item.rect = placed(page, element);
+    item.text = element.text;
+    item.pointSize = element.fontSize > 0 ? element.fontSize : 9;
+    item.style = element.style;
+    item.colour = element.textColour();
+    return item;
+}
+
+} // namespace
+
+void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts)
+{
+    for (TemplateElement& element : elements) {
+        if (element.kind == ElementKind::CheckMark) {
+            element.text = element.name == u"C4Memo"_s ? u"√"_s : u"X"_s;
+            continue;
+        }
+        const qsizetype slot = slotElements().indexOf(element.name);
+        if (slot <= 0)
+            continue;
+        element.text = texts.value(slot);
+        if (element.kind == ElementKind::Postcode)
+            element.text += u"      "_s;
+    }
+}
+
+std::optional<PlacedItem> dydata(const TemplatePage& page, const TemplateElement& element)
+{
+    if (!element.shown)
+        return std::nullopt;
+    PlacedItem item = itemOf(page, element, PlacedItem::Kind::Text);
+    // The printed page has its own typeface; the designer's face is for the screen only.
+    item.fontFace = Fonts::printFace();
+    return item;
+}
+
+std::optional<PlacedItem> DoDrawText(const TemplatePage& page, const TemplateElement& element)
+{
+    if (!element.shown)
+        return std::nullopt;
+    PlacedItem item = itemOf(page, element, PlacedItem::Kind::Postcode);
+    // The postcode prints as the spaced label draws it, in the element's own face.
+    item.fontFace = element.fontFace;
+    item.charSpacing = element.charSpacing;
+    return item;
+}
+
+ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>& elements)
+{
+    ComposedPage composed;
+    composed.paperMillimetres = QSizeF(page.paperWidth, page.paperHeight);
+    composed.landscape = page.landscape;
+    for (const TemplateElement& element : elements) {
+        if (element.kind != ElementKind::Text && element.kind != ElementKind::CheckMark)
+            continue;
+        if (const auto item = dydata(page, element))
+            composed.items << *item;
+    }
+    for (const TemplateElement& element : elements) {
+        if (element.kind != ElementKind::Postcode)
+            continue;
+        if (const auto item = DoDrawText(page, element))
+            composed.items << *item;
+    }
+    return composed;
+}
+
+} // namespace PrintComposition

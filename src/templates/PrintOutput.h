@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PrintComposition.h"
+
+#include <QString>
+
+class QPrinterInfo;
+class QWidget;
+class Spooler;
+
+// Where a composed waybill page goes: the modal preview, the system's default printer, or a
+// PDF file for a user without a printer (and for the tests).
+namespace PrintOutput {
+
+// The settings value that sends printing to PDF files: a folder, relative to the program
+// folder unless absolute. Each printed page becomes "<template>-<date>-<time>.pdf" there.
+inline constexpr char16_t kSettingsKey[] = u"Software\\Quorvel\\Print";
+inline constexpr char16_t kPdfFolderValue[] = u"PdfFolder";
+
+// Tests point printing at one PDF file, overwritten by each job; empty goes back to the
+// settings and the system printer.
+void setPdfFile(const QString& path);
+// The PDF file the next print of a template goes to, or empty for the system printer.
+QString pdfFileFor(const QString& templateName);
+
+// A spooler that keeps named paper forms, when one is in use; the page size is then also
+// registered as a named form before any output. CUPS has no named forms, so by default there
+// is none and the page size goes to the printer directly. Tests install an in-memory one.
+Spooler* formSpooler();
+void setFormSpooler(Spooler* spooler);
+
+// Prints the page as one job: to the PDF file if one is set, else on the system's default
+// printer. Raises ZtError when there is no default printer or the printer does not take the
+// job. The second form names the system printer (a null one stands for none installed).
+void print(const ComposedPage& page, const QString& templateName);
+void print(const ComposedPage& page, const QString& templateName, const QPrinterInfo& systemPrinter);
+
+// The modal preview of the page (through the dialog seam); the user may print from it.
+void preview(QWidget* parent, const ComposedPage& page, const QString& templateName);
+
+} // namespace PrintOutput
