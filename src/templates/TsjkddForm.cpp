@@ -3,6 +3,9 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "ElementBox.h"
+#include "PaperForm.h"
+#include "PrintComposition.h"
+#include "PrintOutput.h"
 #include "ProgramFolder.h"
 #include "TSqhLabel.h"
 #include "TdyszForm.h"
@@ -17,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +128,11 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     connect(button(u"suiButton5"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton5Click);
     connect(button(u"suiButton7"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton7Click);
     connect(button(u"suiButton6"_s), &QPushButton::clicked, this, &QWidget::close);
+
+    m_closeTimer = new QTimer(this);
+    m_closeTimer->setSingleShot(true);
+    m_closeTimer->setInterval(1);
+    connect(m_closeTimer, &QTimer::timeout, this, &TsjkddForm::Timer1Timer);
 
     // The scrolling area with the picture panel; the canvas only gives the scroll range.
     m_scroll = new QScrollArea(this);
@@ -322,7 +331,16 @@ void TsjkddForm::FormShow()
     }
 }
 
-void TsjkddForm::runPrintMode() {}
+void TsjkddForm::runPrintMode()
+{
+    QList<TemplateElement> states = elements();
+    PrintComposition::putRecordTexts(states, m_request.Texts);
+    for (const TemplateElement& each : std::as_const(states)) {
+        if (each.kind != ElementKind::Handle)
+            setElement(each);
+    }
+    suiButton2Click();
+}
 
 void TsjkddForm::loadPicture(const QString& path)
 {
@@ -380,7 +398,36 @@ void TsjkddForm::suiButton1Click()
     guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); });
 }
 
-void TsjkddForm::suiButton2Click() {}
+void TsjkddForm::suiButton2Click()
+{
+    QPushButton* previewButton = button(u"suiButton2"_s);
+    previewButton->setEnabled(false);
+    // Every composition starts again from what the elements show now.
+    const ComposedPage composed = PrintComposition::composePage(m_page, elements());
+
+    if (Spooler* spooler = PrintOutput::formSpooler()) {
+        // Where the spooler keeps named forms the page size is registered first; a refusal
+        // (no right to administer the printer) stops here without a word.
+        PaperFormSetup form(*spooler, this);
+        if (!form.run(m_page.paperWidth, m_page.paperHeight)) {
+            previewButton->setEnabled(true);
+            return;
+        }
+    }
+
+    const bool print = m_request.PrintMode ? !m_request.PreviewWanted : PrintNow;
+    const bool done = guarded(this, [&] {
+        if (print)
+            PrintOutput::print(composed, m_templateName);
+        else
+            PrintOutput::preview(this, composed, m_templateName);
+    });
+    // A record that could not be printed leaves the window open after the error, as a refused
+    // paper form does, rather than closing as though it had been printed.
+    if (m_request.PrintMode && done)
+        m_closeTimer->start();
+    previewButton->setEnabled(true);
+}
 
 void TsjkddForm::suiButton3Click()
 {
@@ -408,4 +455,14 @@ void TsjkddForm::suiButton5Click()
     });
 }
 
-void TsjkddForm::suiButton7Click() {}
+void TsjkddForm::suiButton7Click()
+{
+    PrintNow = true;
+    suiButton2Click();
+    PrintNow = false;
+}
+
+void TsjkddForm::Timer1Timer()
+{
+    close();
+}

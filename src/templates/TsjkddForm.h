@@ -12,6 +12,7 @@ class ElementBox;
 class FormPicture;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class TSqhLabel;
 
 // The waybill template designer: the template's fields laid over the picture of the blank
@@ -45,15 +46,18 @@ public:
     // Set while the print button is printing (the preview button's action then prints).
     bool PrintNow = false;
 
+    // The close timer of print mode: started once the record has been output, it closes
+    // the window 1 ms later, when the show step is over and the window is up.
+    QTimer* closeTimer() const { return m_closeTimer; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
-    // Print mode: put the record's texts into the elements, compose, print or preview and
-    // close. Runs in the show step after the template has loaded; filled in by the printing
-    // code, empty until then.
+    // Print mode: put the record's texts into the elements, then compose, output and start
+    // the close timer. Runs in the show step after the template has loaded.
     void runPrintMode();
 
     void suiButton1Click(); // save
@@ -62,6 +66,7 @@ private:
     void suiButton4Click(); // clear picture
     void suiButton5Click(); // set picture
     void suiButton7Click(); // print (printing)
+    void Timer1Timer();     // closes the window after print mode
     void suiMemo1DblClick(const QString& name);
     void placeLabelOnHandle(int which);
 
@@ -82,4 +87,5 @@ private:
     TSqhLabel* m_postcodes[2] = {nullptr, nullptr};
     qint32 m_postcodeColours[2] = {kWindowTextColour, kWindowTextColour};
     QHash<QString, QPushButton*> m_buttons;
+    QTimer* m_closeTimer = nullptr;
 };
