@@ -53,6 +53,33 @@ const QStringList& slotElements()
     return names;
 }
 
+// The colour an element prints in. A window system colour (the stored 0xFF0000nn form, as
+// in the ordinary window text colour) is taken from the ordinary light scheme, not from the
+// screen: on a dark desktop the window text is light and would vanish on white paper.
+QColor printColour(qint32 code)
+{
+    const auto bits = quint32(code);
+    if ((bits & 0xFF000000u) != 0xFF000000u)
+        return colourFromCode(code);
+    switch (bits & 0xFFu) {
+    case 5:  // window background
+    case 14: // highlighted text
+        return QColor(255, 255, 255);
+    case 13: // highlight
+        return QColor(0, 120, 215);
+    case 15: // button face
+    case 22: // light 3-D face
+        return QColor(240, 240, 240);
+    case 16: // button shadow
+    case 17: // grey text
+        return QColor(128, 128, 128);
+    case 20: // button highlight
+        return QColor(255, 255, 255);
+    default: // window, menu, caption, button and tool tip texts, dark shadow
+        return QColor(0, 0, 0);
+    }
+}
+
 QRect placed(const TemplatePage& page, const TemplateElement& element)
 {
     return QRect(ReportUnits::marginPixels(page.leftMargin) + element.left,
@@ -68,7 +95,7 @@ PlacedItem itemOf(const TemplatePage& page, const TemplateElement& element, Plac
     item.text = element.text;
     item.pointSize = element.fontSize > 0 ? element.fontSize : 9;
     item.style = element.style;
-    item.colour = element.textColour();
+    item.colour = printColour(element.colour);
     return item;
 }
 

@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void emptyRecordLeavesBlankPostcodes();
     void shownElementsOnlyInPrintOrder();
     void itemsCarryFontAndSpacing();
+    void printColours_data();
+    void printColours();
 };
 
 void TestComposition::marginPixels_data()
@@ -207,6 +211,37 @@ void TestComposition::itemsCarryFontAndSpacing()
     QCOMPARE(postcodeItem.fontFace, u"宋体"_s);
     QCOMPARE(postcodeItem.pointSize, 12);
     QCOMPARE(postcodeItem.charSpacing, 18);
+}
+
+void TestComposition::printColours_data()
+{
+    QTest::addColumn<qint32>("code");
+    QTest::addColumn<QColor>("printed");
+    QTest::newRow("plain red") << qint32(0x0000FF) << QColor(255, 0, 0);
+    QTest::newRow("plain teal") << qint32(0x808000) << QColor(0, 128, 128);
+    QTest::newRow("window text") << kWindowTextColour << QColor(0, 0, 0);
+    QTest::newRow("grey text") << qint32(0xFF000011) << QColor(128, 128, 128);
+}
+
+void TestComposition::printColours()
+{
+    QFETCH(qint32, code);
+    QFETCH(QColor, printed);
+    // A dark desktop: the screen's window text is white, the paper's must not be.
+    const QPalette before = QGuiApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Window, Qt::black);
+    QGuiApplication::setPalette(dark);
+    QList<TemplateElement> states = builtInStates();
+    named(states, u"suiMemo1"_s).colour = code;
+    named(states, u"SqhLabel1"_s).colour = code;
+    const ComposedPage composed = PrintComposition::composePage(TemplatePage{}, states);
+    QGuiApplication::setPalette(before);
+
+    QCOMPARE(composed.items.at(elementNames(composed).indexOf(u"suiMemo1"_s)).colour, printed);
+    QCOMPARE(composed.items.at(elementNames(composed).indexOf(u"SqhLabel1"_s)).colour, printed);
 }
 
 ZT_TEST(TestComposition)
