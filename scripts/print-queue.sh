@@ -81,7 +81,12 @@ start() {
     fi
     printf 'started_pid=%s\nprevious_default=%s\n' "$started_pid" "$previous_default" >"$state"
 
-    as_root lpadmin -p "$queue" -E -v cups-pdf:/ -m "$(pdf_model)" 2>/dev/null
+    # lpadmin warns that printer drivers are deprecated; its output is shown only on failure.
+    local output
+    if ! output=$(as_root lpadmin -p "$queue" -E -v cups-pdf:/ -m "$(pdf_model)" 2>&1); then
+        echo "print-queue: cannot add $queue: $output" >&2
+        return 1
+    fi
     as_root lpadmin -d "$queue"
     wait_for lpstat -p "$queue" >/dev/null
     echo "print-queue: $queue is the default printer"
