@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPrinter>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTimer>
@@ -214,6 +215,27 @@ int run(int argc, char* argv[])
             chosen << argument;
         else
             rest << argv[index];
+    }
+    // Every class runs in a process of its own: QtTest keeps state from one run to the next
+    // (a skip in one class's initTestCase would empty the next class), and so do the
+    // environment and the shared connection.
+    if (chosen.isEmpty() && registered().size() > 1) {
+        QStringList passOn;
+        for (qsizetype index = 1; index < rest.size(); ++index)
+            passOn << QString::fromLocal8Bit(rest[index]);
+        int failures = 0;
+        for (const auto& entry : registered()) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), QStringList{entry.first} + passOn);
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+                qWarning("%s did not finish normally", qPrintable(entry.first));
+                ++failures;
+                continue;
+            }
+            failures += child.exitCode();
+        }
+        return failures;
     }
     int failures = 0;
     for (const auto& [name, factory] : registered()) {

@@ -94,8 +94,9 @@ public:
 void whenModal(std::function<void(QWidget*)> action);
 
 // Every subsystem has one test program made of several test classes. Each class registers
-// itself with ZT_TEST(Class); the program's main runs them all in turn (or only the classes
-// named on the command line, e.g. "tst_app TestMainWindow").
+// itself with ZT_TEST(Class); the program's main runs them all in turn, each in a child
+// process of its own (or only the classes named on the command line, e.g.
+// "tst_app TestMainWindow", in this process).
 namespace TestRegistry {
 bool add(const char* name, std::function<QObject*()> factory);
 int run(int argc, char* argv[]);
