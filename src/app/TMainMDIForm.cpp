@@ -16,6 +16,7 @@
 #include "TChangePassWordForm.h"
 #include "TdwdaForm.h"
 #include "TkddForm.h"
+#include "TkddinfoForm.h"
 #include "TkhdaForm.h"
 #include "TLoginForm.h"
 #include "TrzcxForm.h"
@@ -147,6 +148,7 @@ void TMainMDIForm::buildMenus()
     connect(N1, &QAction::triggered, this, &TMainMDIForm::N1Click);
     connect(N2, &QAction::triggered, this, &TMainMDIForm::N2Click);
     connect(N6, &QAction::triggered, this, &TMainMDIForm::N6Click);
+    connect(N9, &QAction::triggered, this, &TMainMDIForm::N9Click);
     connect(N22, &QAction::triggered, this, &TMainMDIForm::N22Click);
     connect(N4, &QAction::triggered, this, &TMainMDIForm::N4Click);
     connect(Q2, &QAction::triggered, this, &TMainMDIForm::Q2Click);
@@ -301,6 +303,12 @@ void TMainMDIForm::N6Click()
 {
     showModal<TkddForm>(*this, m_printRequest, this);
     guarded(this, [this] { rz(u"快递单打开"_s); });
+}
+
+void TMainMDIForm::N9Click()
+{
+    showModal<TkddinfoForm>(*this, m_printRequest, this);
+    guarded(this, [this] { rz(u"录入快递单信息"_s); });
 }
 
 void TMainMDIForm::N22Click()

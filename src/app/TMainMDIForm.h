@@ -102,6 +102,7 @@ private:
     void N1Click();        // 单位信息
     void N2Click();        // 客户档案
     void N6Click();        // 快递单设计
+    void N9Click();        // 录入快递单信息
     void N22Click();       // 数据备份
     void N4Click();        // 清空常用设置
     void Q2Click();        // 清空数据(&Q)
