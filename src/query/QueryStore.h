@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// What the query window searches the waybill records by, as the user typed it.
+struct QueryCriteria {
+    QString receiverName; // the beginning of A16
+    QString senderName;   // the beginning of A09
+    QString barcode;      // the beginning of A19
+    QDate startDate;      // A12 from this day on
+    QDate endDate;        // A12 up to this day
+    QString serialFrom;   // A00 above this whole number
+    QString serialTo;     // A00 below this whole number
+};
+
+// The SQL of the query window: the search over the waybill records and the selection marks
+// (A20) used for batch printing. Every value is bound; a failing statement raises ZtError.
+namespace QueryStore {
+
+// The mark of a record chosen for batch printing.
+inline constexpr char16_t kMark[] = u"√";
+
+// Makes every record of the table take part in a query and be marked for printing: an absent
+// barcode becomes empty text (so the empty barcode criterion finds it) and every record gets
+// the mark. Only records that still need the change are written.
+void prepareForQuery();
+
+// The select of the query window, newest serial first, with seven values to bind (selectValues).
+QString selectStatement();
+
+// The values of the select: the three texts trimmed, each followed by "%" so that it matches
+// the beginning of its column; the two days as yyyy-MM-dd, both included; the two serial
+// bounds as whole numbers, both excluded. A serial bound that is no whole number raises
+// ZtError with a plain message.
+QVariantList selectValues(const QueryCriteria& criteria);
+
+// Whether a mark as stored counts as marked: any text but blanks. An absent mark does not.
+bool isMarked(const QString& mark);
+
+// Writes the mark (or empty text) to the records with these serial numbers, all in one go.
+void setMarks(const QList<qint64>& serials, bool marked);
+
+} // namespace QueryStore

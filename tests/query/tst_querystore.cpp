@@ -1,0 +1,249 @@
+#include "QueryFixture.h"
+#include "QueryStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Serial, receiver, sender, barcode, day of entry; a null text is stored as absent.
+struct Seed {
+    qint64 serial;
+    QString receiver;
+    QString sender;
+    QString barcode;
+    QString day;
+};
+
+const QList<Seed>& records()
+{
+    static const QList<Seed> seeds{
+        {1, u"张三"_s, u"顺达公司"_s, u"701"_s, u"2026-12-01"_s},
+        {2, u"小张"_s, u"顺达公司"_s, u"702"_s, u"2026-12-11"_s},
+        {3, u"张三丰"_s, u"远方贸易"_s, QString(), u"2026-12-05"_s},
+        {4, u"李四"_s, u"ab商行"_s, u"788"_s, u"2026-11-30"_s},
+        {5, u"王五"_s, u"AB商行"_s, u"555"_s, u"2026-12-12"_s},
+        {6, QString(), u"顺达公司"_s, u"7%1"_s, u"2026-12-03"_s},
+        {7, u"O'Brien"_s, u"顺达公司"_s, u""_s, u"2026-12-02"_s},
+        {9999, u"钱七"_s, QString(), u"901"_s, u"2026-12-10"_s},
+        {10000, u"赵六"_s, u"远方贸易"_s, u"900"_s, u"2026-12-06"_s},
+    };
+    return seeds;
+}
+
+void seedRecords()
+{
+    for (const Seed& seed : records()) {
+        seedRecord({{u"A00"_s, seed.serial},
+                    {u"A16"_s, seed.receiver.isNull() ? QVariant() : QVariant(seed.receiver)},
+                    {u"A09"_s, seed.sender.isNull() ? QVariant() : QVariant(seed.sender)},
+                    {u"A19"_s, seed.barcode.isNull() ? QVariant() : QVariant(seed.barcode)},
+                    {u"A12"_s, seed.day}});
+    }
+}
+
+QueryCriteria defaults()
+{
+    return {QString(), QString(), QString(), QDate(2026, 12, 1), QDate(2026, 12, 11), u"0"_s, u"10000"_s};
+}
+
+// Runs the query as the window does and gives the serials found, in result order.
+QList<qint64> found(const QueryCriteria& criteria)
+{
+    QueryStore::prepareForQuery();
+    QSqlQuery query = Db::exec(QueryStore::selectStatement(), QueryStore::selectValues(criteria));
+    QList<qint64> serials;
+    while (query.next())
+        serials << query.value(u"A00"_s).toLongLong();
+    return serials;
+}
+
+} // namespace
+
+// The search of the query window over stored records, and the marks it works with.
+class TestQueryStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matching_data();
+    void matching();
+    void serialBoundsMustBeWholeNumbers_data();
+    void serialBoundsMustBeWholeNumbers();
+    void queryMarksTheWholeTable();
+    void isMarked_data();
+    void isMarked();
+    void setMarksWritesExactlyTheRecordsGiven_data();
+    void setMarksWritesExactlyTheRecordsGiven();
+};
+
+void TestQueryStore::matching_data()
+{
+    QTest::addColumn<QueryCriteria>("criteria");
+    QTest::addColumn<QList<qint64>>("serials");
+
+    // The records of this month with serials 1 to 9999 and both names present; the one without
+    // a barcode is found by the empty barcode criterion.
+    QTest::newRow("defaults") << defaults() << QList<qint64>{7, 3, 2, 1};
+
+    QueryCriteria c = defaults();
+    c.receiverName = u"张"_s;
+    QTest::newRow("receiver is a prefix, not a substring") << c << QList<qint64>{3, 1};
+    c.receiverName = u" 张三丰 "_s;
+    QTest::newRow("receiver trimmed, whole name") << c << QList<qint64>{3};
+    c.receiverName = u"_张"_s;
+    QTest::newRow("underscore stands for one character") << c << QList<qint64>{2};
+    c.receiverName = u"O'Brien"_s;
+    QTest::newRow("a single quote is plain text") << c << QList<qint64>{7};
+
+    c = defaults();
+    c.startDate = QDate(2026, 11, 1);
+    c.endDate = QDate(2026, 12, 31);
+    c.senderName = u"ab"_s;
+    QTest::newRow("sender prefix, letter case ignored") << c << QList<qint64>{5, 4};
+    c.senderName = u"商行"_s;
+    QTest::newRow("sender is a prefix, not a substring") << c << QList<qint64>{};
+
+    c = defaults();
+    c.barcode = u"70"_s;
+    QTest::newRow("barcode prefix") << c << QList<qint64>{2, 1};
+    c.barcode = u"7%1"_s;
+    QTest::newRow("percent stands for any run of characters") << c << QList<qint64>{1};
+    c.barcode = u""_s;
+    c.receiverName = u"张三丰"_s;
+    QTest::newRow("absent barcode found by the empty criterion") << c << QList<qint64>{3};
+
+    c = defaults();
+    c.startDate = c.endDate = QDate(2026, 12, 5);
+    QTest::newRow("one day: start and end included") << c << QList<qint64>{3};
+    c.startDate = QDate(2026, 11, 30);
+    c.endDate = QDate(2026, 12, 1);
+    QTest::newRow("first and last day included") << c << QList<qint64>{4, 1};
+    c.startDate = QDate(2026, 12, 11);
+    c.endDate = QDate(2026, 12, 1);
+    QTest::newRow("end before start") << c << QList<qint64>{};
+
+    c = defaults();
+    c.serialFrom = u"5"_s;
+    c.serialTo = u"6"_s;
+    QTest::newRow("both serial bounds excluded") << c << QList<qint64>{};
+    c.serialFrom = u"1"_s;
+    c.serialTo = u"7"_s;
+    QTest::newRow("serials between the bounds") << c << QList<qint64>{3, 2};
+    c.serialFrom = u" 0 "_s;
+    c.serialTo = u"10001"_s;
+    QTest::newRow("serial 10000 once the bound is raised") << c << QList<qint64>{10000, 7, 3, 2, 1};
+    c.serialTo = u"-1"_s;
+    QTest::newRow("negative bound") << c << QList<qint64>{};
+}
+
+void TestQueryStore::matching()
+{
+    QFETCH(QueryCriteria, criteria);
+    QFETCH(QList<qint64>, serials);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    seedRecords();
+    QCOMPARE(found(criteria), serials);
+}
+
+void TestQueryStore::serialBoundsMustBeWholeNumbers_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("from emptied") << u""_s << u"10000"_s;
+    QTest::newRow("to emptied") << u"0"_s << u"  "_s;
+    QTest::newRow("letters") << u"abc"_s << u"10000"_s;
+    QTest::newRow("a fraction") << u"0"_s << u"1.5"_s;
+    QTest::newRow("an expression") << u"0"_s << u"1) or (1=1"_s;
+}
+
+void TestQueryStore::serialBoundsMustBeWholeNumbers()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QueryCriteria criteria = defaults();
+    criteria.serialFrom = from;
+    criteria.serialTo = to;
+    try {
+        QueryStore::selectValues(criteria);
+        QFAIL("no error");
+    } catch (const ZtError& error) {
+        QCOMPARE(error.message(), u"序号必须是整数!"_s);
+    }
+}
+
+void TestQueryStore::queryMarksTheWholeTable()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    // Marks as any earlier run may have left them, on records of other years too.
+    const QList<QVariant> marks{QVariant(), u""_s, u"  "_s, u"x"_s, u"√"_s};
+    for (qsizetype index = 0; index < marks.size(); ++index) {
+        seedRecord({{u"A00"_s, index + 1},
+                    {u"A12"_s, u"20%1-01-01"_s.arg(10 + index)},
+                    {u"A19"_s, index == 0 ? QVariant() : QVariant(u"B%1"_s.arg(index))},
+                    {u"A20"_s, marks[index]}});
+    }
+    QueryStore::prepareForQuery();
+    QCOMPARE(rows(u"select A20, A19, A19 is null from kddinfo order by A00"_s),
+             (QList<QStringList>{{u"√"_s, u""_s, u"0"_s},
+                                 {u"√"_s, u"B1"_s, u"0"_s},
+                                 {u"√"_s, u"B2"_s, u"0"_s},
+                                 {u"√"_s, u"B3"_s, u"0"_s},
+                                 {u"√"_s, u"B4"_s, u"0"_s}}));
+}
+
+void TestQueryStore::isMarked_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("the mark") << u"√"_s << true;
+    QTest::newRow("empty") << u""_s << false;
+    QTest::newRow("absent") << QString() << false;
+    QTest::newRow("blanks only") << u"   "_s << false;
+    QTest::newRow("other text counts as marked") << u"x"_s << true;
+    QTest::newRow("mark with blanks") << u" √ "_s << true;
+}
+
+void TestQueryStore::isMarked()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, marked);
+    QCOMPARE(QueryStore::isMarked(stored), marked);
+}
+
+void TestQueryStore::setMarksWritesExactlyTheRecordsGiven_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("count");
+    QTest::newRow("unmark a few") << false << 3;
+    // More serials than one statement takes.
+    QTest::newRow("unmark 1,201") << false << 1201;
+    QTest::newRow("mark 1,201") << true << 1201;
+}
+
+void TestQueryStore::setMarksWritesExactlyTheRecordsGiven()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, count);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    const QString before = marked ? u""_s : u"√"_s;
+    const QString after = marked ? u"√"_s : u""_s;
+    {
+        Db::Transaction transaction;
+        for (int serial = 1; serial <= count + 2; ++serial)
+            seedRecord({{u"A00"_s, serial}, {u"A20"_s, before}});
+        transaction.commit();
+    }
+    // Every serial but the first and the last.
+    QList<qint64> serials;
+    for (int serial = 2; serial <= count + 1; ++serial)
+        serials << serial;
+    QueryStore::setMarks(serials, marked);
+
+    QCOMPARE(scalar(u"select count(*) from kddinfo where A20=?"_s, {after}).toInt(), count);
+    QCOMPARE(rows(u"select A00 from kddinfo where A20=? order by A00"_s, {before}),
+             (QList<QStringList>{{u"1"_s}, {QString::number(count + 2)}}));
+}
+
+ZT_TEST(TestQueryStore)
+#include "tst_querystore.moc"
