@@ -1,0 +1,354 @@
+#include "TlsdyForm.h"
+
+#include "AddressLookup.h"
+#include "BarcodeLocate.h"
+#include "BatchPrinting.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "Db.h"
+#include "QueryStore.h"
+#include "RecordPrinting.h"
+#include "ResultMarks.h"
+#include "TdwdaForm.h"
+#include "TkhdaForm.h"
+#include "TsjkddForm.h"
+#include "WaybillStore.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The criteria panel: two columns of inputs (left edge 64 and 402, the places of the two
+// lookups, which open just below the name edits on the third row) and the buttons at the right.
+constexpr int kRowTops[] = {30, 56, 82};
+constexpr int kRowHeight = 20;
+constexpr int kLeftColumn = 64;
+constexpr int kRightColumn = 402;
+constexpr int kColumnWidth = 200;
+constexpr int kCriteriaHeight = 110;
+
+void colour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton* button(const QString& text, QWidget* parent, const QRect& place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAccessibleName(text);
+    button->setGeometry(place);
+    // Enter presses a button only when it has the focus, never from another control.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    onEnter(button, [button] { button->click(); });
+    return button;
+}
+
+// A label right-aligned before its input, which is its buddy.
+QLabel* label(const QString& text, QWidget* input, int inputLeft, int top)
+{
+    auto* label = new QLabel(text, input->parentWidget());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(inputLeft - 64, top, 60, kRowHeight);
+    colour(label, Qt::darkGreen);
+    label->setBuddy(input);
+    return label;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& spoken)
+{
+    auto* picker = new QDateEdit(parent);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    picker->setLocale(chinese);
+    picker->setDisplayFormat(chinese.dateFormat(QLocale::LongFormat));
+    picker->setCalendarPopup(true);
+    picker->setAccessibleName(spoken);
+    return picker;
+}
+
+QSpinBox* serialBox(QWidget* parent, const QString& spoken, int value)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    box->setSingleStep(1);
+    box->setValue(value);
+    box->setAccessibleName(spoken);
+    return box;
+}
+
+} // namespace
+
+TlsdyForm::TlsdyForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+    : ModalWindow(parent), m_log(log), m_request(request)
+{
+    setObjectName(u"TlsdyForm"_s);
+    setWindowTitle(u"快递单信息查询"_s);
+    setFont(QFont(u"宋体"_s, 9));
+    m_openDesigner = [this] { showModal<TsjkddForm>(m_log, m_request, this); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildCriteria();
+    buildResult();
+    buildLookups();
+    buildTemplateMenu();
+
+    QWidget* previous = nullptr;
+    for (QWidget* next : std::initializer_list<QWidget*>{m_startDate, m_endDate, m_barcode, m_serialFrom,
+                                                         m_serialTo, m_receiverName, m_senderName, m_query,
+                                                         m_print, m_exit, m_markCurrent, m_unmarkCurrent,
+                                                         m_markAll, m_unmarkAll, m_grid, m_preview}) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    placeCentred(766, 514);
+    m_receiverName->setFocus();
+}
+
+void TlsdyForm::buildCriteria()
+{
+    auto* upper = new QFrame(this);
+    upper->setFrameShape(QFrame::StyledPanel);
+    upper->setFixedHeight(kCriteriaHeight);
+    auto* caption =
+        new QLabel(u"增加信息       注意:信息输入完毕后,点击确定按钮保存后,可以预览或打印!!"_s, upper);
+    caption->setGeometry(8, 6, 540, 20);
+
+    const QDate today = Clock::today();
+    m_startDate = datePicker(upper, u"开始日期"_s);
+    m_startDate->setDate(QDate(today.year(), today.month(), 1));
+    m_endDate = datePicker(upper, u"结束日期"_s);
+    m_endDate->setDate(today);
+    m_barcode = new QLineEdit(upper);
+    m_barcode->setAccessibleName(u"条型码"_s);
+    m_serialFrom = serialBox(upper, u"序号从"_s, 0);
+    m_serialTo = serialBox(upper, u"序号到"_s, 10000);
+    m_receiverName = new QLineEdit(upper);
+    m_receiverName->setAccessibleName(u"收货方名称"_s);
+    m_senderName = new QLineEdit(upper);
+    m_senderName->setAccessibleName(u"发货方名称"_s);
+
+    m_startDate->setGeometry(kLeftColumn, kRowTops[0], kColumnWidth, kRowHeight);
+    m_endDate->setGeometry(kRightColumn, kRowTops[0], kColumnWidth, kRowHeight);
+    m_barcode->setGeometry(kLeftColumn, kRowTops[1], kColumnWidth, kRowHeight);
+    m_serialFrom->setGeometry(kRightColumn, kRowTops[1], 90, kRowHeight);
+    m_serialTo->setGeometry(kRightColumn + 110, kRowTops[1], 90, kRowHeight);
+    m_receiverName->setGeometry(kLeftColumn, kRowTops[2], kColumnWidth, kRowHeight);
+    m_senderName->setGeometry(kRightColumn, kRowTops[2], kColumnWidth, kRowHeight);
+
+    // The same caption stands before both dates, as the clerks know the window.
+    const QList<std::pair<QLabel*, bool>> labels{
+        {label(u"开始日期"_s, m_startDate, kLeftColumn, kRowTops[0]), true},
+        {label(u"开始日期"_s, m_endDate, kRightColumn, kRowTops[0]), true},
+        {label(u"条型码"_s, m_barcode, kLeftColumn, kRowTops[1]), false},
+        {label(u"序号从"_s, m_serialFrom, kRightColumn, kRowTops[1]), true},
+        {label(u"收货方名称"_s, m_receiverName, kLeftColumn, kRowTops[2]), true},
+        {label(u"发货方名称"_s, m_senderName, kRightColumn, kRowTops[2]), false},
+    };
+    auto* to = new QLabel(u"到"_s, upper);
+    to->setAlignment(Qt::AlignCenter);
+    to->setGeometry(kRightColumn + 90, kRowTops[1], 20, kRowHeight);
+    colour(to, Qt::darkGreen);
+    to->setBuddy(m_serialTo);
+    for (const auto& [each, customers] : labels)
+        m_bookLabels.insert(each, customers);
+    m_bookLabels.insert(to, true);
+    for (auto it = m_bookLabels.cbegin(); it != m_bookLabels.cend(); ++it)
+        it.key()->installEventFilter(this);
+
+    m_query = button(u"查询"_s, upper, {566, 4, 62, 24});
+    m_print = button(u"打印"_s, upper, {632, 4, 62, 24});
+    m_exit = button(u"退出"_s, upper, {698, 4, 62, 24});
+    m_markCurrent = button(u"当前选中"_s, upper, {620, 30, 70, 24});
+    m_unmarkCurrent = button(u"当前取消"_s, upper, {692, 30, 70, 24});
+    m_markAll = button(u"全部选中"_s, upper, {620, 56, 70, 24});
+    m_unmarkAll = button(u"全部取消"_s, upper, {692, 56, 70, 24});
+    // Any mouse button opens the template menu; the press never reaches the button itself.
+    m_print->installEventFilter(this);
+    layout()->addWidget(upper);
+
+    // The date pickers and serial boxes pass Enter to the window, which moves on as Tab; the
+    // two name edits give it to their lookups, and Enter in the barcode edit does nothing.
+    onEnter(m_barcode, [] {});
+
+    connect(m_query, &QPushButton::clicked, this, &TlsdyForm::ADOOpen);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_markCurrent, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, true); }); });
+    connect(m_unmarkCurrent, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, false); }); });
+    connect(m_markAll, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, true); }); });
+    connect(m_unmarkAll, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, false); }); });
+}
+
+void TlsdyForm::buildResult()
+{
+    auto* lower = new QFrame(this);
+    lower->setFrameShape(QFrame::StyledPanel);
+    auto* body = new QVBoxLayout(lower);
+    body->setContentsMargins(4, 2, 4, 4);
+    body->setSpacing(2);
+    auto* captionRow = new QHBoxLayout;
+    auto* caption = new QLabel(
+        u"快递单信息明细                    注意:在下面右击鼠标并选择打印类型可打印所有查询内容"_s, lower);
+    colour(caption, Qt::red);
+    captionRow->addWidget(caption);
+    captionRow->addStretch();
+    m_preview = new QCheckBox(u"打印时是否预览"_s, lower);
+    m_preview->setAccessibleName(m_preview->text());
+    captionRow->addWidget(m_preview);
+    body->addLayout(captionRow);
+
+    m_grid = new DataGrid(lower);
+    m_grid->setAccessibleName(u"快递单信息明细"_s);
+    const QString hint = u"双击某条记录可以选中或取消!!!"_s;
+    m_grid->setToolTip(hint);
+    m_grid->viewport()->setToolTip(hint);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    m_grid->setTabKeyNavigation(false);
+    const Qt::Alignment centred = Qt::AlignCenter;
+    m_grid->setColumns({
+        {u"A20"_s, u"选中"_s, 40},
+        {u"A00"_s, u"序号"_s, 33, centred},
+        {u"A19"_s, u"条型码"_s, 140},
+        {u"A12"_s, u"日期"_s, 68},
+        {u"A16"_s, u"收货方名称"_s, 160},
+        {u"A01"_s, u"收货方地址"_s, 169},
+        {u"A03"_s, u"收货方电话"_s, 85},
+        {u"A04"_s, u"收货方手机"_s, 80},
+        {u"A02"_s, u"联系人"_s, 46},
+        {u"A17"_s, u"邮编"_s, 49},
+        {u"B1"_s, u"国家"_s},
+        {u"B2"_s, u"省份"_s},
+        {u"B3"_s, u"倒付帐号"_s},
+    });
+    body->addWidget(m_grid, 1);
+    layout()->addWidget(lower);
+
+    connect(m_grid, &DataGrid::doubleClickedAnywhere, this,
+            [this] { guarded(this, [this] { ResultMarks::toggleCurrent(*m_grid); }); });
+}
+
+void TlsdyForm::buildLookups()
+{
+    // With no fills and no pick focus set, a pick copies only the name and the focus stays.
+    m_customerLookup =
+        new AddressLookup(AddressBookKind::Customers, m_receiverName, this, AddressLookup::kCustomerPlace);
+    m_senderUnitLookup =
+        new AddressLookup(AddressBookKind::SenderUnits, m_senderName, this, AddressLookup::kSenderUnitPlace);
+    m_senderUnitLookup->hideWhenFocused(m_barcode);
+    // A click on a lookup list leaves the focus in the name edit: were the list to take it,
+    // hiding the panel would pass the focus on along the tab order.
+    for (AddressLookup* lookup : {m_customerLookup, m_senderUnitLookup})
+        lookup->grid()->setFocusPolicy(Qt::NoFocus);
+}
+
+void TlsdyForm::buildTemplateMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->addSeparator();
+    m_locate = m_menu->addAction(u"条型码定位查询"_s);
+    m_grid->setContextMenu(m_menu);
+    connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
+
+    guarded(this, [this] {
+        m_templateItems = RecordPrinting::addTemplateItems(m_menu, WaybillStore::templateNamesNewestFirst());
+    });
+    for (QAction* item : std::as_const(m_templateItems))
+        connect(item, &QAction::triggered, this, [this, item] { Click1(item); });
+}
+
+void TlsdyForm::ADOOpen()
+{
+    const QueryCriteria criteria{
+        m_receiverName->text(), m_senderName->text(),      m_barcode->text(),       m_startDate->date(),
+        m_endDate->date(),      m_serialFrom->cleanText(), m_serialTo->cleanText(),
+    };
+    guarded(this, [this, &criteria] {
+        QueryStore::prepareForQuery();
+        m_grid->close();
+        m_grid->open(QueryStore::selectStatement(), QueryStore::selectValues(criteria));
+    });
+}
+
+void TlsdyForm::Click1(QAction* item)
+{
+    const QString templateName = RecordPrinting::templateName(item);
+    const bool preview = m_preview->isChecked();
+    guarded(this, [&] {
+        BatchPrinting::run(
+            *m_grid, m_request, templateName, preview, [this] { guarded(this, m_openDesigner); }, m_log);
+    });
+}
+
+void TlsdyForm::openBook(bool customers)
+{
+    if (customers) {
+        showModal<TkhdaForm>(this);
+        m_log.rz(u"客户档案"_s);
+    } else {
+        showModal<TdwdaForm>(this);
+        m_log.rz(u"单位档案"_s);
+    }
+}
+
+void TlsdyForm::popUpTemplateMenu()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    m_menu->exec(area.topLeft() + RecordPrinting::menuPoint(area.size()));
+}
+
+bool TlsdyForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_print && event->type() == QEvent::MouseButtonPress) {
+        popUpTemplateMenu();
+        return true;
+    }
+    if (watched == m_print && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto found = m_bookLabels.constFind(qobject_cast<QLabel*>(watched));
+        if (found != m_bookLabels.cend()) {
+            openBook(found.value());
+            return true;
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
+}
+
+void TlsdyForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no control has taken moves on to the next control, as Tab does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    ModalWindow::keyPressEvent(event);
+}
