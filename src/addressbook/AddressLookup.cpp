@@ -34,7 +34,10 @@ AddressLookup::AddressLookup(AddressBookKind book, QLineEdit* nameEdit, QWidget*
     layout->addWidget(title);
     m_grid = new DataGrid(m_panel);
     m_grid->setAccessibleName(caption);
-    m_grid->setFocusPolicy(Qt::ClickFocus);
+    // The list never takes the focus: it stays in the name edit, so that the arrow keys and
+    // Enter keep working there, and hiding the panel after a double click does not pass the
+    // focus along the tab order (a name edit reached that way would empty itself).
+    m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setColumns({
         {u"A01"_s, u"编号"_s, 58},
         {u"A02"_s, customers ? u"客户名称"_s : u"单位名称"_s, 195},

@@ -308,12 +308,6 @@ void TkddinfoForm::buildLookups()
     m_senderUnitLookup->setPickFocus(m_save, edit(u"A05"_s));
     m_senderUnitLookup->hideWhenFocused(edit(u"A05"_s));
     m_senderUnitLookup->hideWhenFocused(edit(u"A08"_s));
-
-    // A click on a lookup list leaves the focus in the name edit. Were the list to take it,
-    // hiding the panel after a double click would pass the focus along the tab order, and the
-    // receiver's name edit, reached that way, would empty itself.
-    for (AddressLookup* lookup : {m_customerLookup, m_senderUnitLookup})
-        lookup->grid()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TkddinfoForm::fillDefaultSender()
