@@ -36,10 +36,13 @@ struct QueryFixture {
     QueryFixture() { setToday(kToday); }
     ~QueryFixture() { Clock::setSource({}); }
 
-    bool open()
+    // The window, shown and active; realDesigner keeps the template designer as the one that
+    // prints.
+    bool open(bool realDesigner = false)
     {
         form = std::make_unique<TlsdyForm>(log, request);
-        form->setDesignerOpener([this] { designed << request; });
+        if (!realDesigner)
+            form->setDesignerOpener([this] { designed << request; });
         form->show();
         return QTest::qWaitForWindowActive(form.get());
     }

@@ -1,0 +1,183 @@
+#include "DataGrid.h"
+#include "QueryFixture.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The marks the grid shows, top to bottom.
+QStringList shownMarks(DataGrid* grid)
+{
+    QStringList marks;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        marks << grid->text(row, u"A20"_s);
+    return marks;
+}
+
+QPushButton* markButton(TlsdyForm* form, const QString& caption)
+{
+    for (QPushButton* button : {form->markCurrentButton(), form->unmarkCurrentButton(), form->markAllButton(),
+                                form->unmarkAllButton()}) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+void doubleClickRow(DataGrid* grid, int row)
+{
+    const int shown = grid->horizontalHeader()->logicalIndex(0);
+    const QRect cell = grid->visualRect(grid->gridModel()->index(row, shown));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+// The selection marks: the four mark buttons and the double click, written to the table and
+// shown by the grid at once.
+class TestMarks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void markOperations_data();
+    void markOperations();
+    void doubleClickTwiceRestoresTheMark();
+    void nothingToMarkWithoutResult_data();
+    void nothingToMarkWithoutResult();
+    void markingKeepsTheRowsOnScreen();
+};
+
+void TestMarks::markOperations_data()
+{
+    QTest::addColumn<QStringList>("before"); // the three rows' marks, newest first
+    QTest::addColumn<QString>("operation");  // a button's caption, or "双击" for a double click
+    QTest::addColumn<int>("row");            // the current row
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("currentAfter");
+
+    const QString m = u"√"_s;
+    QTest::newRow("unmark current") << QStringList{m, m, m} << u"当前取消"_s << 1 << QStringList{m, u""_s, m}
+                                    << 1;
+    QTest::newRow("mark current") << QStringList{u""_s, u""_s, u""_s} << u"当前选中"_s << 2
+                                  << QStringList{u""_s, u""_s, m} << 2;
+    QTest::newRow("mark current over other text")
+        << QStringList{u"x"_s, u""_s, u""_s} << u"当前选中"_s << 0 << QStringList{m, u""_s, u""_s} << 0;
+    QTest::newRow("unmark all") << QStringList{m, u""_s, u"x"_s} << u"全部取消"_s << 0
+                                << QStringList{u""_s, u""_s, u""_s} << 2;
+    QTest::newRow("mark all") << QStringList{u""_s, u"  "_s, m} << u"全部选中"_s << 1 << QStringList{m, m, m}
+                              << 2;
+    QTest::newRow("double click clears a mark")
+        << QStringList{m, m, m} << u"双击"_s << 1 << QStringList{m, u""_s, m} << 1;
+    QTest::newRow("double click marks an empty one")
+        << QStringList{u""_s, u""_s, u""_s} << u"双击"_s << 2 << QStringList{u""_s, u""_s, m} << 2;
+    QTest::newRow("double click: blanks only count as unmarked")
+        << QStringList{u"  "_s, u""_s, u""_s} << u"双击"_s << 0 << QStringList{m, u""_s, u""_s} << 0;
+    QTest::newRow("double click: other text counts as marked")
+        << QStringList{u"x"_s, m, m} << u"双击"_s << 0 << QStringList{u""_s, m, m} << 0;
+}
+
+void TestMarks::markOperations()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, operation);
+    QFETCH(int, row);
+    QFETCH(QStringList, after);
+    QFETCH(int, currentAfter);
+    QueryFixture f;
+    // Three records of this month and one of last month, outside the result.
+    seedDated(1, u"一"_s, QDate(2026, 12, 1));
+    seedDated(2, u"二"_s, QDate(2026, 12, 2));
+    seedDated(3, u"三"_s, QDate(2026, 12, 3));
+    seedDated(4, u"上月"_s, QDate(2026, 11, 3));
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    DataGrid* grid = f.form->grid();
+    QCOMPARE(grid->rowCount(), 3);
+    for (int index = 0; index < 3; ++index)
+        Db::exec(u"update kddinfo set A20=? where A00=?"_s, {before[index], 3 - index});
+    Db::exec(u"update kddinfo set A20='old' where A00=4"_s);
+    grid->refresh();
+    grid->setCurrentRow(row);
+
+    if (operation == u"双击"_s)
+        doubleClickRow(grid, row);
+    else
+        QTest::mouseClick(markButton(f.form.get(), operation), Qt::LeftButton);
+
+    QCOMPARE(shownMarks(grid), after);
+    QCOMPARE(storedMarks(), QStringList{u"old"_s} + after);
+    QCOMPARE(grid->currentRow(), currentAfter);
+    QCOMPARE(f.dialogs.calls.size(), 0);
+    QVERIFY(f.log.written.isEmpty());
+}
+
+void TestMarks::doubleClickTwiceRestoresTheMark()
+{
+    QueryFixture f;
+    seedDated(1, u"一"_s, QDate(2026, 12, 1));
+    seedDated(2, u"二"_s, QDate(2026, 12, 2));
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    DataGrid* grid = f.form->grid();
+    doubleClickRow(grid, 1);
+    QCOMPARE(storedMarks(), (QStringList{u"√"_s, u""_s}));
+    doubleClickRow(grid, 1);
+    QCOMPARE(storedMarks(), (QStringList{u"√"_s, u"√"_s}));
+    QCOMPARE(shownMarks(grid), (QStringList{u"√"_s, u"√"_s}));
+}
+
+void TestMarks::nothingToMarkWithoutResult_data()
+{
+    QTest::addColumn<bool>("queried"); // a query finding nothing, or none at all
+    QTest::newRow("before any query") << false;
+    QTest::newRow("empty result") << true;
+}
+
+void TestMarks::nothingToMarkWithoutResult()
+{
+    QFETCH(bool, queried);
+    QueryFixture f;
+    seedDated(1, u"去年"_s, QDate(2025, 12, 1));
+    Db::exec(u"update kddinfo set A20='x'"_s);
+    QVERIFY(f.open());
+    if (queried) {
+        QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+        Db::exec(u"update kddinfo set A20='x'"_s);
+    }
+    for (QPushButton* button : {f.form->markCurrentButton(), f.form->unmarkCurrentButton(),
+                                f.form->markAllButton(), f.form->unmarkAllButton()})
+        QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseDClick(f.form->grid()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+
+    QCOMPARE(storedMarks(), QStringList{u"x"_s});
+    QCOMPARE(f.dialogs.calls.size(), 0);
+}
+
+void TestMarks::markingKeepsTheRowsOnScreen()
+{
+    QueryFixture f;
+    {
+        Db::Transaction transaction;
+        for (int serial = 1; serial <= 300; ++serial)
+            seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
+        transaction.commit();
+    }
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    DataGrid* grid = f.form->grid();
+    grid->setCurrentRow(280);
+    grid->setCurrentRow(150);
+    const int scrolled = grid->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
+    QCOMPARE(grid->currentRow(), 150);
+    QCOMPARE(grid->currentText(u"A20"_s), QString());
+    QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+}
+
+ZT_TEST(TestMarks)
+#include "tst_marks.moc"
