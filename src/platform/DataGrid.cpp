@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <limits>
+
 int GridModel::columnCount(const QModelIndex& parent) const
 {
     const int columns = QSqlQueryModel::columnCount(parent);
@@ -81,8 +83,7 @@ void DataGrid::close()
 
 int DataGrid::rowCount()
 {
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    fetchUpTo(std::numeric_limits<int>::max());
     return m_model->rowCount();
 }
 
@@ -101,8 +102,7 @@ void DataGrid::setCurrentRow(int row)
 {
     if (row < 0)
         return;
-    while (row >= m_model->rowCount() && m_model->canFetchMore())
-        m_model->fetchMore();
+    fetchUpTo(row);
     if (row >= m_model->rowCount())
         return;
     int column = 0;
@@ -129,6 +129,18 @@ void DataGrid::refresh()
     setCurrentRow(row);
     if (row >= m_model->rowCount())
         setCurrentRow(m_model->rowCount() - 1);
+}
+
+void DataGrid::fetchUpTo(int row)
+{
+    // A fetch that brings no rows (the query failed or its connection went away) ends the
+    // loop instead of asking again for ever.
+    while (row >= m_model->rowCount() && m_model->canFetchMore()) {
+        const int before = m_model->rowCount();
+        m_model->fetchMore();
+        if (m_model->rowCount() == before)
+            break;
+    }
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent* event)

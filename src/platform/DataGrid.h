@@ -76,6 +76,8 @@ protected:
 
 private:
     void applyColumns();
+    // Fetches rows of the result until row is among them or the result has no more.
+    void fetchUpTo(int row);
 
     GridModel* m_model = nullptr;
     QList<GridColumn> m_columns;
