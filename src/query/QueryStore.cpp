@@ -70,11 +70,12 @@ void setMarks(const QList<qint64>& serials, bool marked)
     Db::Transaction transaction;
     for (qsizetype first = 0; first < serials.size(); first += kSerialsPerStatement) {
         const QList<qint64> part = serials.mid(first, kSerialsPerStatement);
-        QVariantList values{mark};
+        // Records that already hold the value are not written again.
+        QVariantList values{mark, mark};
         for (qint64 serial : part)
             values << serial;
         const QString places = QString(u",?"_s).repeated(part.size()).mid(1);
-        Db::exec(u"Update kddinfo set A20=? where A00 in ("_s + places + u')', values);
+        Db::exec(u"Update kddinfo set A20=? where A20 is not ? and A00 in ("_s + places + u')', values);
     }
     transaction.commit();
 }
