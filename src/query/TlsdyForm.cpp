@@ -34,11 +34,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The criteria panel: two columns of inputs (left edge 64 and 402, the places of the two
-// lookups, which open just below the name edits on the third row) and the buttons at the right.
+// The criteria panel: two columns of inputs (near the places of the two lookups, which open
+// just below the name edits on the third row) and the buttons at the right.
 constexpr int kRowTops[] = {30, 56, 82};
 constexpr int kRowHeight = 20;
-constexpr int kLeftColumn = 64;
+constexpr int kLeftColumn = 70;
 constexpr int kRightColumn = 402;
 constexpr int kColumnWidth = 200;
 constexpr int kCriteriaHeight = 110;
@@ -67,7 +67,7 @@ QLabel* label(const QString& text, QWidget* input, int inputLeft, int top)
 {
     auto* label = new QLabel(text, input->parentWidget());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(inputLeft - 64, top, 60, kRowHeight);
+    label->setGeometry(inputLeft - 66, top, 62, kRowHeight);
     colour(label, Qt::darkGreen);
     label->setBuddy(input);
     return label;
@@ -244,6 +244,8 @@ void TlsdyForm::buildResult()
         {u"B2"_s, u"省份"_s},
         {u"B3"_s, u"倒付帐号"_s},
     });
+    // Closed, the grid shows its titles over no rows until the first query.
+    m_grid->close();
     body->addWidget(m_grid, 1);
     layout()->addWidget(lower);
 

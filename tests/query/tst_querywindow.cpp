@@ -125,6 +125,11 @@ void TestQueryWindow::opening()
     // Nothing is queried, and so nothing marked, until "查询" is pressed.
     QVERIFY(!f.form->grid()->isOpen());
     QCOMPARE(f.form->grid()->gridModel()->rowCount(), 0);
+    // The empty grid shows its titles.
+    const QHeaderView* header = f.form->grid()->horizontalHeader();
+    QCOMPARE(header->count(), 13);
+    QCOMPARE(header->model()->headerData(header->logicalIndex(0), Qt::Horizontal).toString(), u"选中"_s);
+    QCOMPARE(header->model()->headerData(header->logicalIndex(12), Qt::Horizontal).toString(), u"倒付帐号"_s);
     QCOMPARE(rows(u"select A20 is null, A19 is null from kddinfo"_s), (QList<QStringList>{{u"1"_s, u"1"_s}}));
     QCOMPARE(f.dialogs.calls.size(), 0);
 }
