@@ -261,10 +261,6 @@ void TlsdyForm::buildLookups()
     m_senderUnitLookup =
         new AddressLookup(AddressBookKind::SenderUnits, m_senderName, this, AddressLookup::kSenderUnitPlace);
     m_senderUnitLookup->hideWhenFocused(m_barcode);
-    // A click on a lookup list leaves the focus in the name edit: were the list to take it,
-    // hiding the panel would pass the focus on along the tab order.
-    for (AddressLookup* lookup : {m_customerLookup, m_senderUnitLookup})
-        lookup->grid()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TlsdyForm::buildTemplateMenu()
