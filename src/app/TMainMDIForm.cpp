@@ -17,6 +17,7 @@
 #include "TdwdaForm.h"
 #include "TkddForm.h"
 #include "TkddinfoForm.h"
+#include "TlsdyForm.h"
 #include "TkhdaForm.h"
 #include "TLoginForm.h"
 #include "TrzcxForm.h"
@@ -149,6 +150,7 @@ void TMainMDIForm::buildMenus()
     connect(N2, &QAction::triggered, this, &TMainMDIForm::N2Click);
     connect(N6, &QAction::triggered, this, &TMainMDIForm::N6Click);
     connect(N9, &QAction::triggered, this, &TMainMDIForm::N9Click);
+    connect(N11, &QAction::triggered, this, &TMainMDIForm::N11Click);
     connect(N22, &QAction::triggered, this, &TMainMDIForm::N22Click);
     connect(N4, &QAction::triggered, this, &TMainMDIForm::N4Click);
     connect(Q2, &QAction::triggered, this, &TMainMDIForm::Q2Click);
@@ -309,6 +311,12 @@ void TMainMDIForm::N9Click()
 {
     showModal<TkddinfoForm>(*this, m_printRequest, this);
     guarded(this, [this] { rz(u"录入快递单信息"_s); });
+}
+
+void TMainMDIForm::N11Click()
+{
+    showModal<TlsdyForm>(*this, m_printRequest, this);
+    guarded(this, [this] { rz(u"快递单信息查询"_s); });
 }
 
 void TMainMDIForm::N22Click()

@@ -103,6 +103,7 @@ private:
     void N2Click();        // 客户档案
     void N6Click();        // 快递单设计
     void N9Click();        // 录入快递单信息
+    void N11Click();       // 快递单信息查询打印
     void N22Click();       // 数据备份
     void N4Click();        // 清空常用设置
     void Q2Click();        // 清空数据(&Q)
