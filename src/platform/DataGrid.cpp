@@ -168,6 +168,7 @@ void DataGrid::applyColumns()
         for (const GridColumn& spec : m_columns)
             titles << spec.title;
         m_model->setEmptyTitles(titles);
+        m_model->clear(); // a reset makes the header ask for the titles again
         for (int column = 0; column < m_columns.size(); ++column) {
             setColumnHidden(column, false);
             if (m_columns[column].width > 0)

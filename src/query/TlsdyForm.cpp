@@ -244,8 +244,6 @@ void TlsdyForm::buildResult()
         {u"B2"_s, u"省份"_s},
         {u"B3"_s, u"倒付帐号"_s},
     });
-    // Closed, the grid shows its titles over no rows until the first query.
-    m_grid->close();
     body->addWidget(m_grid, 1);
     layout()->addWidget(lower);
 

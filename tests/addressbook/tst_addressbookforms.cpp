@@ -4,7 +4,7 @@
 #include "TdwdaForm.h"
 #include "TestSupport.h"
 #include "TkhdaForm.h"
-#include "Typing.h"
+#include "TestSupport.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "TestSupport.h"
-#include "Typing.h"
+#include "TestSupport.h"
 
 #include <QFrame>
 #include <QHeaderView>

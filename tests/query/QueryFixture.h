@@ -89,28 +89,3 @@ inline QStringList storedMarks()
     return marks;
 }
 
-// Runs action on the next pop-up menu once it is up (for menus opened with exec() inside the
-// code under test), then closes the menu if the action left it open.
-inline void whenPopup(std::function<void(QMenu*)> action)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(menu);
-        if (menu->isVisible())
-            menu->close();
-    });
-    poll->start();
-}
-
-// Chooses an item of an open menu the way a user does with the keyboard.
-inline void choose(QMenu* menu, QAction* item)
-{
-    menu->setActiveAction(item);
-    QTest::keyClick(menu, Qt::Key_Return);
-}

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QSqlError>
@@ -169,6 +171,45 @@ void TableLog::rz(const QString& text)
 {
     OperationLog::write(text);
     written << text;
+}
+
+void whenPopup(std::function<void(QMenu*)> action)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll->start();
+}
+
+void choose(QMenu* menu, QAction* item)
+{
+    menu->setActiveAction(item);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+void commitText(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        QTest::keyClicks(widget, text);
+    else
+        commitText(widget, text);
 }
 
 void whenModal(std::function<void(QWidget*)> action)

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+class QAction;
+class QMenu;
+
 // A fresh program folder for one test: a temporary folder holding the delivered files (data
 // file from the schema, background picture, settings defaults), made the program folder for
 // the process, with the shared connection open on its data file.
@@ -88,6 +91,17 @@ public:
     QStringList written;
     void rz(const QString& text) override;
 };
+
+// Runs action on the next pop-up menu once it is up (for menus opened with exec() inside the
+// code under test), then closes the menu if the action left it open.
+void whenPopup(std::function<void(QMenu*)> action);
+// Chooses an item of an open menu the way a user does with the keyboard.
+void choose(QMenu* menu, QAction* item);
+
+// Types Chinese text into a widget the way an input method does: as one committed string.
+void commitText(QWidget* widget, const QString& text);
+// Types text into a widget: ASCII key by key, other text the way an input method commits it.
+void typeText(QWidget* widget, const QString& text);
 
 // Runs action once the next modal window is up, then lets it go on (for windows that are
 // opened with exec() inside the code under test). The action gets the active modal widget.
