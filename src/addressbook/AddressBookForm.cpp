@@ -102,13 +102,6 @@ const Texts& textsOf(AddressBookKind kind)
     return kind == AddressBookKind::Customers ? customers : senderUnits;
 }
 
-void colour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // A panel with its caption line on top.
 QFrame* captionedPanel(QWidget* parent, const QString& caption, const QColor& captionColour,
                        QVBoxLayout*& body)
@@ -119,7 +112,7 @@ QFrame* captionedPanel(QWidget* parent, const QString& caption, const QColor& ca
     body = new QVBoxLayout(panel);
     body->setContentsMargins(6, 4, 6, 6);
     auto* title = new QLabel(caption, panel);
-    colour(title, captionColour);
+    setTextColour(title, captionColour);
     body->addWidget(title);
     return panel;
 }
@@ -147,15 +140,10 @@ AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
     inputRow->addLayout(cells);
     inputRow->addStretch();
     auto* buttons = new QVBoxLayout;
-    m_save = new QPushButton(u"保存"_s, inputPanel);
-    m_exit = new QPushButton(u"退出"_s, inputPanel);
-    for (QPushButton* button : {m_save, m_exit}) {
-        button->setAccessibleName(button->text());
-        // Enter presses a button only when it has the focus, never from elsewhere.
-        button->setAutoDefault(false);
-        onEnter(button, [button] { button->click(); });
-        buttons->addWidget(button);
-    }
+    m_save = focusButton(u"保存"_s, inputPanel);
+    m_exit = focusButton(u"退出"_s, inputPanel);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_exit);
     buttons->addStretch();
     inputRow->addLayout(buttons);
     inputBody->addLayout(inputRow);
@@ -168,7 +156,7 @@ AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
     int cellRow = 0;
     for (const Field& field : texts.fields) {
         auto* label = new QLabel(field.label, inputPanel);
-        colour(label, Qt::darkGreen);
+        setTextColour(label, Qt::darkGreen);
         auto* edit = new QLineEdit(inputPanel);
         edit->setFixedWidth(field.width);
         edit->setAccessibleName(spokenName(field.label));

@@ -1,5 +1,6 @@
 #include "TMainMDIForm.h"
 
+#include "AddressBookWindows.h"
 #include "Background.h"
 #include "Clock.h"
 #include "DataFile.h"
@@ -14,12 +15,10 @@
 #include "ProgramFolder.h"
 #include "TAbortForm.h"
 #include "TChangePassWordForm.h"
-#include "TdwdaForm.h"
+#include "TLoginForm.h"
 #include "TkddForm.h"
 #include "TkddinfoForm.h"
 #include "TlsdyForm.h"
-#include "TkhdaForm.h"
-#include "TLoginForm.h"
 #include "TrzcxForm.h"
 #include "ZtLunar.h"
 
@@ -77,7 +76,8 @@ TMainMDIForm::TMainMDIForm(QWidget* parent) : QMainWindow(parent)
         OpenDataFile();
         m_dataFileOpened = true;
     } catch (const ZtError&) {
-        dialogs().message(this, u"提示"_s, u"    不能连接数据库,请联系作者！！"_s, Dialogs::Icon::Information);
+        dialogs().message(this, u"提示"_s, u"    不能连接数据库,请联系作者！！"_s,
+                          Dialogs::Icon::Information);
         m_ended = true;
         return;
     }
@@ -291,14 +291,12 @@ void TMainMDIForm::N5Click()
 
 void TMainMDIForm::N1Click()
 {
-    showModal<TdwdaForm>(this);
-    guarded(this, [this] { rz(u"单位档案"_s); });
+    showAddressBook(AddressBookKind::SenderUnits, this, *this);
 }
 
 void TMainMDIForm::N2Click()
 {
-    showModal<TkhdaForm>(this);
-    guarded(this, [this] { rz(u"客户档案"_s); });
+    showAddressBook(AddressBookKind::Customers, this, *this);
 }
 
 void TMainMDIForm::N6Click()
@@ -338,7 +336,8 @@ void TMainMDIForm::A2Click()
 {
     guarded(this, [this] {
         rz(u"关于"_s);
-        showModal<TAbortForm>(UnitName, VersionText, [this] { Q2->setVisible(true); }, this);
+        showModal<TAbortForm>(
+            UnitName, VersionText, [this] { Q2->setVisible(true); }, this);
     });
 }
 

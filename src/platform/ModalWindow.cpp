@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+
+using namespace Qt::StringLiterals;
 
 ModalWindow::ModalWindow(QWidget* parent) : QDialog(parent)
 {
@@ -32,7 +36,9 @@ void ModalWindow::keyPressEvent(QKeyEvent* event)
 namespace {
 class EnterFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+    EnterFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action))
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -54,6 +60,23 @@ private:
 void onEnter(QWidget* widget, std::function<void()> action)
 {
     widget->installEventFilter(new EnterFilter(widget, std::move(action)));
+}
+
+QPushButton* focusButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAccessibleName(QString(text).remove(QRegularExpression(u"\\(&.\\)|&"_s)));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    onEnter(button, [button] { button->click(); });
+    return button;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
 }
 
 void enterMovesOn(QWidget* edit)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+class QColor;
+class QPushButton;
 class QWidget;
 
 // The base of every window the program opens: a dialog shown modally by its opener and
@@ -23,8 +25,7 @@ protected:
 };
 
 // Creates a window, shows it modally and destroys it when it closes.
-template <typename Window, typename... Args>
-void showModal(Args&&... args)
+template <typename Window, typename... Args> void showModal(Args&&... args)
 {
     auto* window = new Window(std::forward<Args>(args)...);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -33,6 +34,13 @@ void showModal(Args&&... args)
 
 // Runs action when Enter (either Enter key) goes down in widget; the key is swallowed.
 void onEnter(QWidget* widget, std::function<void()> action);
+
+// A push button that Enter presses only while it has the focus, never from another control
+// (no default button), named for screen readers by its caption without the accelerator.
+QPushButton* focusButton(const QString& text, QWidget* parent);
+
+// Sets the colour of a label's or a check box's text.
+void setTextColour(QWidget* widget, const QColor& colour);
 
 // In an input edit Enter acts as Tab: the key is swallowed and the focus moves on to the
 // next control in tab order.

@@ -1,5 +1,6 @@
 #include "TlsdyForm.h"
 
+#include "AddressBookWindows.h"
 #include "AddressLookup.h"
 #include "BarcodeLocate.h"
 #include "BatchPrinting.h"
@@ -7,10 +8,9 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "QueryStore.h"
+#include "RecordList.h"
 #include "RecordPrinting.h"
 #include "ResultMarks.h"
-#include "TdwdaForm.h"
-#include "TkhdaForm.h"
 #include "TsjkddForm.h"
 #include "WaybillStore.h"
 
@@ -43,22 +43,10 @@ constexpr int kRightColumn = 402;
 constexpr int kColumnWidth = 200;
 constexpr int kCriteriaHeight = 110;
 
-void colour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 QPushButton* button(const QString& text, QWidget* parent, const QRect& place)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setAccessibleName(text);
+    QPushButton* button = focusButton(text, parent);
     button->setGeometry(place);
-    // Enter presses a button only when it has the focus, never from another control.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    onEnter(button, [button] { button->click(); });
     return button;
 }
 
@@ -68,7 +56,7 @@ QLabel* label(const QString& text, QWidget* input, int inputLeft, int top)
     auto* label = new QLabel(text, input->parentWidget());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(inputLeft - 66, top, 62, kRowHeight);
-    colour(label, Qt::darkGreen);
+    setTextColour(label, Qt::darkGreen);
     label->setBuddy(input);
     return label;
 }
@@ -168,7 +156,7 @@ void TlsdyForm::buildCriteria()
     auto* to = new QLabel(u"到"_s, upper);
     to->setAlignment(Qt::AlignCenter);
     to->setGeometry(kRightColumn + 90, kRowTops[1], 20, kRowHeight);
-    colour(to, Qt::darkGreen);
+    setTextColour(to, Qt::darkGreen);
     to->setBuddy(m_serialTo);
     for (const auto& [each, customers] : labels)
         m_bookLabels.insert(each, customers);
@@ -213,7 +201,7 @@ void TlsdyForm::buildResult()
     auto* captionRow = new QHBoxLayout;
     auto* caption = new QLabel(
         u"快递单信息明细                    注意:在下面右击鼠标并选择打印类型可打印所有查询内容"_s, lower);
-    colour(caption, Qt::red);
+    setTextColour(caption, Qt::red);
     captionRow->addWidget(caption);
     captionRow->addStretch();
     m_preview = new QCheckBox(u"打印时是否预览"_s, lower);
@@ -228,22 +216,8 @@ void TlsdyForm::buildResult()
     m_grid->viewport()->setToolTip(hint);
     // Tab leaves the grid for the next control instead of walking its cells.
     m_grid->setTabKeyNavigation(false);
-    const Qt::Alignment centred = Qt::AlignCenter;
-    m_grid->setColumns({
-        {u"A20"_s, u"选中"_s, 40},
-        {u"A00"_s, u"序号"_s, 33, centred},
-        {u"A19"_s, u"条型码"_s, 140},
-        {u"A12"_s, u"日期"_s, 68},
-        {u"A16"_s, u"收货方名称"_s, 160},
-        {u"A01"_s, u"收货方地址"_s, 169},
-        {u"A03"_s, u"收货方电话"_s, 85},
-        {u"A04"_s, u"收货方手机"_s, 80},
-        {u"A02"_s, u"联系人"_s, 46},
-        {u"A17"_s, u"邮编"_s, 49},
-        {u"B1"_s, u"国家"_s},
-        {u"B2"_s, u"省份"_s},
-        {u"B3"_s, u"倒付帐号"_s},
-    });
+    // The selection mark first, then the columns every record list shows.
+    m_grid->setColumns(QList<GridColumn>{{u"A20"_s, u"选中"_s, 40}} + RecordList::columns());
     body->addWidget(m_grid, 1);
     layout()->addWidget(lower);
 
@@ -299,30 +273,10 @@ void TlsdyForm::Click1(QAction* item)
     });
 }
 
-void TlsdyForm::openBook(bool customers)
-{
-    if (customers) {
-        showModal<TkhdaForm>(this);
-        m_log.rz(u"客户档案"_s);
-    } else {
-        showModal<TdwdaForm>(this);
-        m_log.rz(u"单位档案"_s);
-    }
-}
-
-void TlsdyForm::popUpTemplateMenu()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    m_menu->exec(area.topLeft() + RecordPrinting::menuPoint(area.size()));
-}
-
 bool TlsdyForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_print && event->type() == QEvent::MouseButtonPress) {
-        popUpTemplateMenu();
+        RecordList::popUpAtMenuPoint(m_menu);
         return true;
     }
     if (watched == m_print && event->type() == QEvent::MouseButtonDblClick)
@@ -330,7 +284,8 @@ bool TlsdyForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         const auto found = m_bookLabels.constFind(qobject_cast<QLabel*>(watched));
         if (found != m_bookLabels.cend()) {
-            openBook(found.value());
+            showAddressBook(found.value() ? AddressBookKind::Customers : AddressBookKind::SenderUnits, this,
+                            m_log);
             return true;
         }
     }

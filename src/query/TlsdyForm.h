@@ -72,8 +72,6 @@ private:
     void buildTemplateMenu();
 
     void Click1(QAction* item); // a template item: prints every marked record with it
-    void openBook(bool customers);
-    void popUpTemplateMenu();
 
     LogWriter& m_log;
     PrintRequest& m_request;

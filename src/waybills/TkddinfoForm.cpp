@@ -1,13 +1,13 @@
 #include "TkddinfoForm.h"
 
+#include "AddressBookWindows.h"
 #include "AddressLookup.h"
 #include "BarcodeLocate.h"
 #include "DataGrid.h"
 #include "Db.h"
 #include "GoodsMemory.h"
+#include "RecordList.h"
 #include "RecordPrinting.h"
-#include "TdwdaForm.h"
-#include "TkhdaForm.h"
 #include "TsjkddForm.h"
 #include "WaybillStore.h"
 
@@ -98,24 +98,6 @@ const QStringList& fetchedColumns()
     return columns;
 }
 
-void colour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-QPushButton* button(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAccessibleName(QString(text).remove(u"(&O)"_s));
-    // Enter presses a button only when it has the focus, never from an edit.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    onEnter(button, [button] { button->click(); });
-    return button;
-}
-
 } // namespace
 
 TkddinfoForm::TkddinfoForm(LogWriter& log, PrintRequest& request, QWidget* parent)
@@ -164,9 +146,9 @@ void TkddinfoForm::buildInputs()
     auto* caption =
         new QLabel(u"增加信息       注意:信息输入完毕后,点击确定按钮保存后,可以预览或打印!!"_s, upper);
     caption->setGeometry(8, 6, 560, 25);
-    m_save = button(u"保存(&O)"_s, upper);
+    m_save = focusButton(u"保存(&O)"_s, upper);
     m_save->setGeometry(600, 6, 75, 25);
-    m_exit = button(u"退出"_s, upper);
+    m_exit = focusButton(u"退出"_s, upper);
     m_exit->setGeometry(682, 6, 75, 25);
 
     const QString captions[] = {u"增加收货方信息      注意:在名称中按空格可以选择收货方信息"_s,
@@ -182,7 +164,7 @@ void TkddinfoForm::buildInputs()
         for (const Field& field : side == 0 ? receiverFields() : senderFields()) {
             const int top = kRowTops[field.row - 1];
             auto* label = new QLabel(field.label, panel);
-            colour(label, Qt::darkGreen);
+            setTextColour(label, Qt::darkGreen);
             label->setGeometry(field.labelLeft, top, field.labelWidth, kRowHeight);
             auto* input = new QLineEdit(panel);
             input->setGeometry(field.editLeft, top, field.width, kRowHeight);
@@ -220,13 +202,13 @@ void TkddinfoForm::buildList()
     auto* captionRow = new QHBoxLayout;
     auto* caption = new QLabel(
         u"快递单信息明细                注意:右击下面的某一记录,选择打印单类型点击后即可打印!!"_s, lower);
-    colour(caption, Qt::red);
+    setTextColour(caption, Qt::red);
     captionRow->addWidget(caption);
     captionRow->addStretch();
     m_preview = new QCheckBox(u"打印时是否预览"_s, lower);
     m_preview->setAccessibleName(m_preview->text());
     captionRow->addWidget(m_preview);
-    m_print = button(u"打印"_s, lower);
+    m_print = focusButton(u"打印"_s, lower);
     m_print->setFixedSize(75, 25);
     // Any mouse button opens the record menu; the press never reaches the button itself.
     m_print->installEventFilter(this);
@@ -237,21 +219,7 @@ void TkddinfoForm::buildList()
     m_grid->setAccessibleName(u"快递单信息明细"_s);
     // Tab leaves the list for the next control instead of walking its cells.
     m_grid->setTabKeyNavigation(false);
-    const Qt::Alignment centred = Qt::AlignCenter;
-    m_grid->setColumns({
-        {u"A00"_s, u"序号"_s, 33, centred},
-        {u"A19"_s, u"条型码"_s, 140},
-        {u"A12"_s, u"日期"_s, 68},
-        {u"A16"_s, u"收货方名称"_s, 160},
-        {u"A01"_s, u"收货方地址"_s, 169},
-        {u"A03"_s, u"收货方电话"_s, 85},
-        {u"A04"_s, u"收货方手机"_s, 80},
-        {u"A02"_s, u"联系人"_s, 46},
-        {u"A17"_s, u"邮编"_s, 49},
-        {u"B1"_s, u"国家"_s},
-        {u"B2"_s, u"省份"_s},
-        {u"B3"_s, u"倒付帐号"_s},
-    });
+    m_grid->setColumns(RecordList::columns());
     body->addWidget(m_grid, 1);
     layout()->addWidget(lower);
 
@@ -335,14 +303,16 @@ void TkddinfoForm::showEvent(QShowEvent* event)
 bool TkddinfoForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_print && event->type() == QEvent::MouseButtonPress) {
-        popUpRecordMenu();
+        RecordList::popUpAtMenuPoint(m_menu);
         return true;
     }
     if (watched == m_print && event->type() == QEvent::MouseButtonDblClick)
         return true;
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == m_receiverNameLabel || watched == m_senderNameLabel)) {
-        openBook(watched == m_receiverNameLabel);
+        showAddressBook(watched == m_receiverNameLabel ? AddressBookKind::Customers
+                                                       : AddressBookKind::SenderUnits,
+                        this, m_log);
         return true;
     }
     if (watched == edit(u"A11"_s) && event->type() == QEvent::FocusOut) {
@@ -424,24 +394,4 @@ void TkddinfoForm::rememberGoods()
 {
     const QString goods = edit(u"A11"_s)->text();
     guarded(this, [&goods] { GoodsMemory::remember(goods); });
-}
-
-void TkddinfoForm::openBook(bool customers)
-{
-    if (customers) {
-        showModal<TkhdaForm>(this);
-        m_log.rz(u"客户档案"_s);
-    } else {
-        showModal<TdwdaForm>(this);
-        m_log.rz(u"单位档案"_s);
-    }
-}
-
-void TkddinfoForm::popUpRecordMenu()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    m_menu->exec(area.topLeft() + RecordPrinting::menuPoint(area.size()));
 }

@@ -72,8 +72,6 @@ private:
     void fetchAndDelete();
     void goodsEnter();
     void rememberGoods();
-    void openBook(bool customers);
-    void popUpRecordMenu();
 
     LogWriter& m_log;
     PrintRequest& m_request;
