@@ -9,8 +9,8 @@ class SettingsStore;
 // store, with a default picture in the folder "Bmp" beside the program and a default name.
 namespace Background {
 
-QString pictureKey();   // "Software\Quorvel\lumtabbj", value "bj"
-QString unitNameKey();  // "Software\Quorvel\lumtabdw", value "UseUnitName"
+QString pictureKey();  // "Software\Quorvel\lumtabbj", value "bj"
+QString unitNameKey(); // "Software\Quorvel\lumtabdw", value "UseUnitName"
 QString defaultUnitName();
 QString defaultPicture(); // the program folder followed by "Bmp/bj.jpg"
 

@@ -32,7 +32,8 @@ public:
     // The font dialog with colour; false when cancelled, the arguments then stay unchanged.
     virtual bool chooseFont(QWidget* parent, QFont& font, QColor& colour) = 0;
     // An input box; false when cancelled.
-    virtual bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) = 0;
+    virtual bool inputText(QWidget* parent, const QString& caption, const QString& prompt,
+                           QString& answer) = 0;
     // The modal print preview of one page; paint draws the page onto the printer it is given.
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
 };

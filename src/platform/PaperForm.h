@@ -22,11 +22,11 @@ public:
     // The whole set-up for a page of the given size; false when output must not go ahead.
     bool run(double widthMm, double heightMm);
 
-    bool OpenPrinterFullAccess();                        // step 1
-    bool AddPaperForm(const QSize& size);                // step 2
-    bool SetDefaultPaper();                              // step 3
-    void CheckFormAndReadPaperNumber();                  // step 4
-    void SelectFormOnApplicationPrinter();               // step 5
+    bool OpenPrinterFullAccess();          // step 1
+    bool AddPaperForm(const QSize& size);  // step 2
+    bool SetDefaultPaper();                // step 3
+    void CheckFormAndReadPaperNumber();    // step 4
+    void SelectFormOnApplicationPrinter(); // step 5
 
     int formsListed() const { return m_formCount; }
     int paperNumber() const { return m_paperNumber; }

@@ -18,9 +18,9 @@ public:
 
     struct Form {
         QString name;
-        QSize size;       // thousandths of a millimetre
-        QRect imageable;  // the printable area, same unit
-        int flags = 0;    // 0: a user form
+        QSize size;      // thousandths of a millimetre
+        QRect imageable; // the printable area, same unit
+        int flags = 0;   // 0: a user form
     };
 
     // The printer's default or current device settings, reduced to what the set-up touches.

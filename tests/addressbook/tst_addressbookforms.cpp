@@ -4,7 +4,6 @@
 #include "TdwdaForm.h"
 #include "TestSupport.h"
 #include "TkhdaForm.h"
-#include "TestSupport.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -194,8 +194,7 @@ void TestAddressBookStore::removeDeletesOnlyTheGivenRow()
     for (const QString& code : {u"K'1"_s, u"K2"_s, u"K3"_s})
         QCOMPARE(AddressBookStore::save(book, entry(code, u"名"_s + code)),
                  AddressBookStore::SaveOutcome::Saved);
-    const QString key =
-        scalar(u"select A00 from "_s + book.table + u" where A01 = 'K''1'"_s).toString();
+    const QString key = scalar(u"select A00 from "_s + book.table + u" where A01 = 'K''1'"_s).toString();
     AddressBookStore::remove(book, key);
     QCOMPARE(rows(u"select A01 from "_s + book.table + u" order by A01"_s),
              (QList<QStringList>{{u"K2"_s}, {u"K3"_s}}));

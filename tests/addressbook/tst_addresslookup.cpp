@@ -3,7 +3,6 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
+#include "Background.h"
 #include "Clock.h"
 #include "SettingsStore.h"
-#include "Background.h"
 #include "TAbortForm.h"
 #include "TLoginForm.h"
 #include "TMainMDIForm.h"
@@ -54,9 +54,9 @@ void TestClock::tickTexts_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("lunar");
-    QTest::newRow("default unit, lunar date")
-        << QDateTime(QDate(2026, 12, 11), QTime(23, 41, 26)) << QString() << u"Quorvel软件工作室快递单打印  V3.0"_s
-        << u"2026年12月11日 23时41分26秒"_s << u"丙午 马年十一月初三"_s;
+    QTest::newRow("default unit, lunar date") << QDateTime(QDate(2026, 12, 11), QTime(23, 41, 26))
+                                              << QString() << u"Quorvel软件工作室快递单打印  V3.0"_s
+                                              << u"2026年12月11日 23时41分26秒"_s << u"丙午 马年十一月初三"_s;
     QTest::newRow("unit with blanks, solar term, early hour")
         << QDateTime(QDate(2026, 12, 22), QTime(7, 5, 9)) << u"  东方商行 "_s << u"东方商行快递单打印  V3.0"_s
         << u"2026年12月22日 07时05分09秒"_s << u"冬 至"_s;

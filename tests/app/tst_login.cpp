@@ -107,7 +107,7 @@ void TestLogin::menuIsDisabledUntilLogin()
 
 void TestLogin::administratorPassword_data()
 {
-    QTest::addColumn<QString>("stored");  // UsePassWord0 as stored; null: the key is absent
+    QTest::addColumn<QString>("stored"); // UsePassWord0 as stored; null: the key is absent
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("prefilled");
     QTest::addColumn<bool>("loggedIn");
@@ -116,10 +116,12 @@ void TestLogin::administratorPassword_data()
     QTest::newRow("default wrong") << QString() << u"9818"_s << true << false;
     QTest::newRow("hashed password") << Passwords::hash(u"秘密abc"_s) << u"秘密abc"_s << false << true;
     QTest::newRow("hashed, case matters") << Passwords::hash(u"秘密abc"_s) << u"秘密ABC"_s << false << false;
-    QTest::newRow("hashed default still prefilled") << Passwords::hash(u"9817"_s) << u"9817"_s << true << true;
+    QTest::newRow("hashed default still prefilled")
+        << Passwords::hash(u"9817"_s) << u"9817"_s << true << true;
     QTest::newRow("clear text of an older copy") << u"old1"_s << u"old1"_s << false << true;
     QTest::newRow("value missing: empty password") << u"<missing>"_s << u"   "_s << false << true;
-    QTest::newRow("stored with blanks never matches") << Passwords::hash(u" pw "_s) << u" pw "_s << false << false;
+    QTest::newRow("stored with blanks never matches")
+        << Passwords::hash(u" pw "_s) << u" pw "_s << false << false;
 }
 
 void TestLogin::administratorPassword()
@@ -146,7 +148,8 @@ void TestLogin::administratorPassword()
     QCOMPARE(wasPrefilled, prefilled);
     QCOMPARE(main.programEnded(), !loggedIn);
     QCOMPARE(allItems(main, true), loggedIn);
-    QCOMPARE(dialogs.texts(u"message"_s), loggedIn ? QStringList() : QStringList{u"密码错误！请重新输入！"_s});
+    QCOMPARE(dialogs.texts(u"message"_s),
+             loggedIn ? QStringList() : QStringList{u"密码错误！请重新输入！"_s});
 }
 
 void TestLogin::secondOperatorGetsOnlyTheFirstMenu()
@@ -209,9 +212,10 @@ void TestChangePassword::refusals_data()
     QTest::addColumn<QString>("repeat");
     QTest::addColumn<QString>("message");
     QTest::newRow("old wrong") << u"1234"_s << u"a"_s << u"a"_s << u"旧密码错误！请重新输入！"_s;
-    QTest::newRow("repeat differs") << u"9817"_s << u"abc"_s << u"abd"_s << u"两次输入的新密码不相同，请重新输入！"_s;
-    QTest::newRow("repeat differs by a blank") << u" 9817"_s << u"abc"_s << u"abc "_s
-                                               << u"两次输入的新密码不相同，请重新输入！"_s;
+    QTest::newRow("repeat differs") << u"9817"_s << u"abc"_s << u"abd"_s
+                                    << u"两次输入的新密码不相同，请重新输入！"_s;
+    QTest::newRow("repeat differs by a blank")
+        << u" 9817"_s << u"abc"_s << u"abc "_s << u"两次输入的新密码不相同，请重新输入！"_s;
 }
 
 void TestChangePassword::refusals()

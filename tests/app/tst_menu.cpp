@@ -27,16 +27,19 @@ void TestMenuCommands::commandOpensItsWindowAndLogs_data()
     QTest::newRow("客户档案") << u"N2"_s << u"TkhdaForm"_s << QStringList() << QStringList{u"客户档案"_s};
     QTest::newRow("快递单设计") << u"N6"_s << u"TkddForm"_s << QStringList() << QStringList{u"快递单打开"_s};
     QTest::newRow("录入快递单信息") << u"N9"_s << u"TkddinfoForm"_s << QStringList()
-                                  << QStringList{u"录入快递单信息"_s};
-    QTest::newRow("快递单信息查询打印") << u"N11"_s << u"TlsdyForm"_s << QStringList()
-                                      << QStringList{u"快递单信息查询"_s};
-    QTest::newRow("修改密码") << u"N8"_s << u"TChangePassWordForm"_s << QStringList() << QStringList{u"修改密码"_s};
+                                    << QStringList{u"录入快递单信息"_s};
+    QTest::newRow("快递单信息查询打印")
+        << u"N11"_s << u"TlsdyForm"_s << QStringList() << QStringList{u"快递单信息查询"_s};
+    QTest::newRow("修改密码") << u"N8"_s << u"TChangePassWordForm"_s << QStringList()
+                              << QStringList{u"修改密码"_s};
     QTest::newRow("日志查询") << u"N5"_s << u"TrzcxForm"_s << QStringList() << QStringList{u"日志查询"_s};
     QTest::newRow("关于") << u"A2"_s << u"TAbortForm"_s << QStringList{u"关于"_s} << QStringList{u"关于"_s};
-    QTest::newRow("数据备份, cancelled") << u"N22"_s << QString() << QStringList() << QStringList{u"数据备份"_s};
-    QTest::newRow("清空数据, declined") << u"Q2"_s << QString() << QStringList() << QStringList{u"清空数据"_s};
-    QTest::newRow("清空常用设置, declined") << u"N4"_s << QString() << QStringList()
-                                          << QStringList{u"清空常用设置"_s};
+    QTest::newRow("数据备份, cancelled")
+        << u"N22"_s << QString() << QStringList() << QStringList{u"数据备份"_s};
+    QTest::newRow("清空数据, declined")
+        << u"Q2"_s << QString() << QStringList() << QStringList{u"清空数据"_s};
+    QTest::newRow("清空常用设置, declined")
+        << u"N4"_s << QString() << QStringList() << QStringList{u"清空常用设置"_s};
 }
 
 void TestMenuCommands::commandOpensItsWindowAndLogs()

@@ -88,7 +88,7 @@ private Q_SLOTS:
 
 void TestBackground::pictureAtStart_data()
 {
-    QTest::addColumn<QString>("stored");       // the stored path: "", "missing", "junk", "good"
+    QTest::addColumn<QString>("stored"); // the stored path: "", "missing", "junk", "good"
     QTest::addColumn<bool>("defaultPresent");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("messages");
@@ -222,8 +222,8 @@ void turnWheel(QWidget* over, int delta)
 {
     const QPoint local = over->rect().center();
     const QPoint global = over->mapToGlobal(local);
-    QWheelEvent wheel(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(over, &wheel);
     QCoreApplication::processEvents();
 }

@@ -128,7 +128,8 @@ void TestPaperForm::laterStepsReportAndGoOn_data()
         << 4;
     QTest::newRow("driver fails") << u"driver"_s << QStringList{u"打印机设置失败\r驱动程序出错"_s} << 4;
     QTest::newRow("form list too long for its buffer")
-        << u"long"_s << QStringList{u"请在发票打印机的打印首选项里将纸张类型设置为'Quorvel快递打印'"_s} << 1000;
+        << u"long"_s << QStringList{u"请在发票打印机的打印首选项里将纸张类型设置为'Quorvel快递打印'"_s}
+        << 1000;
 }
 
 void TestPaperForm::laterStepsReportAndGoOn()

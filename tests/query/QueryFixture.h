@@ -88,4 +88,3 @@ inline QStringList storedMarks()
         marks << row.value(0);
     return marks;
 }
-

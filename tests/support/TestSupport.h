@@ -56,13 +56,13 @@ public:
         Icon icon = Icon::None;
     };
 
-    RecordingDialogs();  // installs itself
+    RecordingDialogs();           // installs itself
     ~RecordingDialogs() override; // restores the Qt dialogs
 
     QList<Call> calls;
-    QQueue<bool> answers;        // question
-    QQueue<QString> fileNames;   // open and save
-    QQueue<QString> inputs;      // input box; a null QString answers Cancel
+    QQueue<bool> answers;                                     // question
+    QQueue<QString> fileNames;                                // open and save
+    QQueue<QString> inputs;                                   // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
     // Called with the printer and the paint function of each preview (default: paints once
     // onto the printer as given).
@@ -116,5 +116,5 @@ bool add(const char* name, std::function<QObject*()> factory);
 int run(int argc, char* argv[]);
 } // namespace TestRegistry
 
-#define ZT_TEST(Class)                                                                                     \
+#define ZT_TEST(Class)                                                                                       \
     static const bool ztRegistered##Class = TestRegistry::add(#Class, []() -> QObject* { return new Class; });

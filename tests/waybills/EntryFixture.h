@@ -71,5 +71,3 @@ inline void seedRecord(const QMap<QString, QString>& columns)
     Db::exec(QStringLiteral("insert into kddinfo(%1) values(%2)").arg(names.join(u','), marks.join(u',')),
              values);
 }
-
-

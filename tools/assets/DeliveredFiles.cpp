@@ -144,7 +144,8 @@ bool drawBackground(const QString& path)
         painter.drawRoundedRect(box, 3, 3);
         painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
         painter.setPen(QPen(QColor(250, 238, 210), 3));
-        painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+        painter.drawLine(QPointF(box.left() + 4, box.center().y()),
+                         QPointF(box.right() - 4, box.center().y()));
     }
 
     // The product name, quietly, in the upper left.
