@@ -12,7 +12,6 @@
 #include "RecordPrinting.h"
 #include "ResultMarks.h"
 #include "TsjkddForm.h"
-#include "WaybillStore.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -243,11 +242,8 @@ void TlsdyForm::buildTemplateMenu()
     m_grid->setContextMenu(m_menu);
     connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
 
-    guarded(this, [this] {
-        m_templateItems = RecordPrinting::addTemplateItems(m_menu, WaybillStore::templateNamesNewestFirst());
-    });
-    for (QAction* item : std::as_const(m_templateItems))
-        connect(item, &QAction::triggered, this, [this, item] { Click1(item); });
+    m_templateItems =
+        RecordPrinting::addStoredTemplateItems(m_menu, this, [this](QAction* item) { Click1(item); });
 }
 
 void TlsdyForm::ADOOpen()

@@ -1,6 +1,7 @@
 #include "RecordPrinting.h"
 
 #include "DataGrid.h"
+#include "Db.h"
 #include "WaybillStore.h"
 
 #include <QAction>
@@ -25,6 +26,15 @@ QList<QAction*> addTemplateItems(QMenu* menu, const QStringList& namesNewestFirs
         menu->insertAction(present.isEmpty() ? nullptr : present.first(), item);
         items.prepend(item);
     }
+    return items;
+}
+
+QList<QAction*> addStoredTemplateItems(QMenu* menu, QWidget* parent, std::function<void(QAction*)> onChosen)
+{
+    QList<QAction*> items;
+    guarded(parent, [&] { items = addTemplateItems(menu, WaybillStore::templateNamesNewestFirst()); });
+    for (QAction* item : std::as_const(items))
+        QObject::connect(item, &QAction::triggered, menu, [onChosen, item] { onChosen(item); });
     return items;
 }
 

@@ -7,9 +7,12 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 class QAction;
 class QMenu;
+class QWidget;
 
 // Printing a stored waybill record with a chosen template: the template items of a record
 // list's menu and the hand-off of a record to the designer through the print request.
@@ -19,6 +22,11 @@ namespace RecordPrinting {
 // captioned four blanks and the template's trimmed name. Item captions are shown as typed (an
 // "&" in a name is no accelerator mark) and read back exactly with templateName().
 QList<QAction*> addTemplateItems(QMenu* menu, const QStringList& namesNewestFirst);
+
+// Puts the items of every stored template at the top of menu (as addTemplateItems) and runs
+// onChosen with the item the user chooses. A database error is shown and leaves the menu
+// without template items.
+QList<QAction*> addStoredTemplateItems(QMenu* menu, QWidget* parent, std::function<void(QAction*)> onChosen);
 
 // The template name a template item stands for: its caption trimmed.
 QString templateName(const QAction* item);

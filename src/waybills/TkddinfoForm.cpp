@@ -131,11 +131,8 @@ TkddinfoForm::TkddinfoForm(LogWriter& log, PrintRequest& request, QWidget* paren
     edit(u"A16"_s)->setFocus();
 
     guarded(this, [this] { fillDefaultSender(); });
-    guarded(this, [this] {
-        m_templateItems = RecordPrinting::addTemplateItems(m_menu, WaybillStore::templateNamesNewestFirst());
-    });
-    for (QAction* item : std::as_const(m_templateItems))
-        connect(item, &QAction::triggered, this, [this, item] { Click1(item); });
+    m_templateItems =
+        RecordPrinting::addStoredTemplateItems(m_menu, this, [this](QAction* item) { Click1(item); });
 }
 
 void TkddinfoForm::buildInputs()
