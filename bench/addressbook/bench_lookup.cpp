@@ -7,9 +7,9 @@
 //   bench_lookup [customers] [sequences]
 #include "AddressBookStore.h"
 #include "AddressLookup.h"
+#include "BenchSupport.h"
 #include "DataGrid.h"
 #include "Db.h"
-#include "DeliveredFiles.h"
 #include "PinyinWubi.h"
 
 #include <QApplication>
@@ -131,13 +131,6 @@ void printPlan()
         std::printf("  %s\n", qPrintable(plan.value(u"detail"_s).toString()));
 }
 
-double percentile(QList<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype index = std::min(values.size() - 1, qsizetype(fraction * double(values.size())));
-    return values.at(index);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -149,13 +142,8 @@ int main(int argc, char* argv[])
     const int sequenceCount = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 300;
 
     QTemporaryDir folder;
-    const QString dataFile = folder.filePath(u"zt.db"_s);
-    QString error;
-    if (!DeliveredFiles::createDataFile(dataFile, &error)) {
-        std::fprintf(stderr, "cannot create the data file: %s\n", qPrintable(error));
+    if (!BenchSupport::openScratchDataFile(folder))
         return 1;
-    }
-    Db::openFile(dataFile);
     QElapsedTimer clock;
     clock.start();
     const QList<Customer> customers = makeCustomers(customerCount);
@@ -201,7 +189,8 @@ int main(int argc, char* argv[])
     }
     std::printf("%lld keystrokes, %.1f rows shown on average\n", qlonglong(times.size()),
                 double(shownRows) / double(times.size()));
-    std::printf("keystroke to list shown: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", percentile(times, 0.5),
-                percentile(times, 0.95), percentile(times, 1.0));
+    std::printf("keystroke to list shown: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                BenchSupport::percentile(times, 0.5), BenchSupport::percentile(times, 0.95),
+                BenchSupport::percentile(times, 1.0));
     return 0;
 }

@@ -14,9 +14,9 @@
 // Prints the query plans of the three statements as well.
 //
 //   bench_query [records] [repeats]
+#include "BenchSupport.h"
 #include "DataGrid.h"
 #include "Db.h"
-#include "DeliveredFiles.h"
 #include "OperationLog.h"
 #include "ProgramFolder.h"
 #include "QueryStore.h"
@@ -169,13 +169,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     qputenv(ProgramFolder::kOverrideVariable, folder.path().toUtf8());
-    const QString dataFile = folder.filePath(u"zt.db"_s);
-    QString error;
-    if (!DeliveredFiles::createDataFile(dataFile, &error)) {
-        std::fprintf(stderr, "cannot create the data file: %s\n", qPrintable(error));
+    if (!BenchSupport::openScratchDataFile(folder))
         return 1;
-    }
-    Db::openFile(dataFile);
     QElapsedTimer clock;
     clock.start();
     fill(recordCount);

@@ -51,16 +51,7 @@ struct QueryFixture {
 // A stored record with the given columns; the others stay absent. "A00" sets the serial.
 inline void seedRecord(const QMap<QString, QVariant>& columns)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    Db::exec(QStringLiteral("insert into kddinfo(%1) values(%2)").arg(names.join(u','), marks.join(u',')),
-             values);
+    insertRow(QStringLiteral("kddinfo"), columns);
 }
 
 // A record entered on a day, with its receiver's name; the rest empty text.

@@ -77,6 +77,19 @@ QVariant scalar(const QString& sql, const QVariantList& values)
     return query.next() ? query.value(0) : QVariant();
 }
 
+void insertRow(const QString& table, const QVariantMap& columns)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << u"?"_s;
+        values << it.value();
+    }
+    Db::exec(u"insert into %1(%2) values(%3)"_s.arg(table, names.join(u','), marks.join(u',')), values);
+}
+
 QStringList logTexts()
 {
     QStringList texts;

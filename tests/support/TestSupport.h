@@ -42,6 +42,8 @@ private:
 QList<QStringList> rows(const QString& sql, const QVariantList& values = {});
 // The first column of the first row, or an invalid value.
 QVariant scalar(const QString& sql, const QVariantList& values = {});
+// Inserts one row into table with the given columns (values bound); the others stay absent.
+void insertRow(const QString& table, const QVariantMap& columns);
 // The texts of the operation log, oldest first.
 QStringList logTexts();
 

@@ -57,17 +57,11 @@ inline void seedSenderUnit(const QStringList& values)
              QVariantList(values.cbegin(), values.cend()));
 }
 
-// A stored record with the given columns; the others are empty text.
+// A stored record with the given columns; the others stay absent.
 inline void seedRecord(const QMap<QString, QString>& columns)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    Db::exec(QStringLiteral("insert into kddinfo(%1) values(%2)").arg(names.join(u','), marks.join(u',')),
-             values);
+    QVariantMap values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        values.insert(it.key(), it.value());
+    insertRow(QStringLiteral("kddinfo"), values);
 }
