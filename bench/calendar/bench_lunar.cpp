@@ -2,7 +2,7 @@
 // several rounds, and the bare conversion of the same days; prints the time per day.
 //
 //   bench_lunar [ROUNDS]   (default 20)
-#include "ZtLunar.h"
+#include "ChineseCalendar.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     timer.start();
     for (int round = 0; round < rounds; ++round) {
         for (const QDate& day : days) {
-            const QString text = ZtLunar::LunarDateText(day);
+            const QString text = ChineseCalendar::LunarDateText(day);
             textChecksum += text.size() + text.at(text.size() - 1).unicode();
         }
     }
@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     timer.restart();
     for (int round = 0; round < rounds; ++round) {
         for (quint32 offset = 0; offset < days.size(); ++offset) {
-            const ZtLunar::LunarDate date = ZtLunar::OffsetToLunar(offset);
+            const ChineseCalendar::LunarDate date = ChineseCalendar::OffsetToLunar(offset);
             dateChecksum += date.year + date.month + date.day;
         }
     }

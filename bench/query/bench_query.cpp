@@ -20,7 +20,7 @@
 #include "OperationLog.h"
 #include "ProgramFolder.h"
 #include "QueryStore.h"
-#include "TlsdyForm.h"
+#include "WaybillQueryWindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -57,7 +57,7 @@ const QStringList kUnits{u"顺达贸易有限公司"_s, u"远方电子商行"_s,
 class NoLog : public LogWriter {
 public:
     int rows = 0;
-    void rz(const QString&) override { ++rows; }
+    void writeLog(const QString&) override { ++rows; }
 };
 
 // Writes the records, oldest first, entered over the last five years up to today. Records of
@@ -139,7 +139,7 @@ double ms(const QElapsedTimer& clock)
 }
 
 // Presses "查询" and waits for the grid to be painted; returns the milliseconds.
-double query(TlsdyForm& form)
+double query(WaybillQueryWindow& form)
 {
     QElapsedTimer clock;
     clock.start();
@@ -148,7 +148,7 @@ double query(TlsdyForm& form)
     return ms(clock);
 }
 
-double press(TlsdyForm& form, QPushButton* button)
+double press(WaybillQueryWindow& form, QPushButton* button)
 {
     QElapsedTimer clock;
     clock.start();
@@ -194,7 +194,7 @@ int main(int argc, char* argv[])
 
     NoLog log;
     PrintRequest request;
-    TlsdyForm form(log, request);
+    WaybillQueryWindow form(log, request);
     form.setDesignerOpener([] {});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))

@@ -86,7 +86,7 @@ void clearSetup(QWidget* parent, LogWriter& log, const QString& question, const 
             Db::exec(kDeleteSetup);
             tip(parent, done);
         }
-        log.rz(logText);
+        log.writeLog(logText);
     });
 }
 
@@ -119,23 +119,23 @@ bool AutoBackup(QWidget* parent, const CopyReadObserver& onRead)
     return copied;
 }
 
-void N22Click(QWidget* parent, LogWriter& log)
+void backupData(QWidget* parent, LogWriter& log)
 {
     guarded(parent, [&] {
         const QString chosen = dialogs().saveFileName(parent, u"Quorvel软件工作室软件数据备份..."_s,
                                                       u"ZTBak"_s, u"Quorvel软件工作室软件数据备份"_s);
         if (!chosen.isEmpty() && AutoBackup(parent))
             tip(parent, u"备份成功！！"_s);
-        log.rz(u"数据备份"_s);
+        log.writeLog(u"数据备份"_s);
     });
 }
 
-void Q2Click(QWidget* parent, LogWriter& log)
+void clearData(QWidget* parent, LogWriter& log)
 {
     clearSetup(parent, log, u"确实清除所有数据吗？"_s, u"清除数据成功！！"_s, u"清空数据"_s);
 }
 
-void N4Click(QWidget* parent, LogWriter& log)
+void clearSettings(QWidget* parent, LogWriter& log)
 {
     clearSetup(parent, log, u"确实清空常用设置吗？"_s, u"清空常用设置成功！！"_s, u"清空常用设置"_s);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PubFunc.h"
+#include "FileCopy.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,10 +25,10 @@ bool AutoBackup(QWidget* parent, const CopyReadObserver& onRead = {});
 
 // "数据备份": asks for a backup name (not used: the copy always goes to the program folder),
 // backs up, confirms, logs; a cancelled dialog is logged too.
-void N22Click(QWidget* parent, LogWriter& log);
+void backupData(QWidget* parent, LogWriter& log);
 // "清空数据(&Q)": on OK, backs up and deletes every template element; logged either way.
-void Q2Click(QWidget* parent, LogWriter& log);
+void clearData(QWidget* parent, LogWriter& log);
 // "清空常用设置": the same with its own question and texts.
-void N4Click(QWidget* parent, LogWriter& log);
+void clearSettings(QWidget* parent, LogWriter& log);
 
 } // namespace Maintenance

@@ -2,8 +2,8 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "MainWindow.h"
 #include "SingleInstance.h"
-#include "TMainMDIForm.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,7 +25,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->objectName() == u"TLoginForm"_s) {
+        if (event->type() == QEvent::Show && watched->objectName() == u"LoginDialog"_s) {
             QTextStream(stdout) << QDateTime::currentMSecsSinceEpoch() << Qt::endl;
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }
@@ -61,7 +61,7 @@ int runProgram(int argc, char* argv[])
     if (qEnvironmentVariableIsSet("ZT_STARTUP_PROBE"))
         application.installEventFilter(new StartupProbe(&application));
 
-    TMainMDIForm main;
+    MainWindow main;
     if (!main.dataFileOpened())
         return 1;
     main.show();

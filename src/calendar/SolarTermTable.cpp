@@ -6,9 +6,9 @@
 // moment the Sun's apparent longitude reaches each multiple of 15 degrees (VSOP87D in the
 // FK5 system, IAU 1980 nutation, aberration, Espenak-Meeus Delta T) and takes its day in
 // China Standard Time. Do not edit by hand.
-#include "ZtLunar.h"
+#include "ChineseCalendar.h"
 
-namespace ZtLunar {
+namespace ChineseCalendar {
 
 // clang-format off
 const std::array<quint8, 1800> SolarTermTable = {
@@ -165,4 +165,4 @@ const std::array<quint8, 1800> SolarTermTable = {
 };
 // clang-format on
 
-} // namespace ZtLunar
+} // namespace ChineseCalendar

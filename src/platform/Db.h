@@ -27,7 +27,7 @@ private:
 // run statements on it with bound values and turn a failure into a ZtError.
 namespace Db {
 
-inline constexpr char kConnectionName[] = "MainADOConnection";
+inline constexpr char kConnectionName[] = "main";
 
 // The six tables a usable data file must hold.
 QStringList requiredTables();

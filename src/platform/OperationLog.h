@@ -7,7 +7,7 @@
 class LogWriter {
 public:
     virtual ~LogWriter() = default;
-    virtual void rz(const QString& text) = 0;
+    virtual void writeLog(const QString& text) = 0;
 };
 
 // The statements on table rz.

@@ -22,7 +22,7 @@ int run(DataGrid& grid, PrintRequest& request, const QString& templateName, bool
         grid.setCurrentRow(row);
         RecordPrinting::fillRequest(request, grid, row, templateName, preview);
         openDesigner();
-        log.rz(u"快递单连续打印"_s);
+        log.writeLog(u"快递单连续打印"_s);
         ++printed;
     }
     grid.setCurrentRow(rows - 1);

@@ -117,7 +117,7 @@ void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts)
     }
 }
 
-std::optional<PlacedItem> dydata(const TemplatePage& page, const TemplateElement& element)
+std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElement& element)
 {
     if (!element.shown)
         return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<PlacedItem> dydata(const TemplatePage& page, const TemplateElement
     return item;
 }
 
-std::optional<PlacedItem> DoDrawText(const TemplatePage& page, const TemplateElement& element)
+std::optional<PlacedItem> placePostcode(const TemplatePage& page, const TemplateElement& element)
 {
     if (!element.shown)
         return std::nullopt;
@@ -146,13 +146,13 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
     for (const TemplateElement& element : elements) {
         if (element.kind != ElementKind::Text && element.kind != ElementKind::CheckMark)
             continue;
-        if (const auto item = dydata(page, element))
+        if (const auto item = placeText(page, element))
             composed.items << *item;
     }
     for (const TemplateElement& element : elements) {
         if (element.kind != ElementKind::Postcode)
             continue;
-        if (const auto item = DoDrawText(page, element))
+        if (const auto item = placePostcode(page, element))
             composed.items << *item;
     }
     return composed;

@@ -67,9 +67,9 @@ void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts);
 
 // One text or check-mark element as a text item; nothing when the element is hidden. The
 // text prints in the print face with the element's size, style and colour.
-std::optional<PlacedItem> dydata(const TemplatePage& page, const TemplateElement& element);
+std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElement& element);
 // One postcode element as a spaced text item in its own face; nothing when it is hidden.
-std::optional<PlacedItem> DoDrawText(const TemplatePage& page, const TemplateElement& element);
+std::optional<PlacedItem> placePostcode(const TemplatePage& page, const TemplateElement& element);
 
 // The page: every shown text and check-mark element in designer order, then the postcodes.
 // Handles never print.

@@ -1,9 +1,9 @@
 #include "AddressBookStore.h"
+#include "CustomerBookWindow.h"
 #include "DataGrid.h"
 #include "Db.h"
-#include "TdwdaForm.h"
+#include "SenderBookWindow.h"
 #include "TestSupport.h"
-#include "TkhdaForm.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -20,13 +20,13 @@ Q_DECLARE_METATYPE(AddressBookKind)
 
 namespace {
 
-std::unique_ptr<AddressBookForm> openForm(AddressBookKind kind)
+std::unique_ptr<AddressBookWindow> openForm(AddressBookKind kind)
 {
-    std::unique_ptr<AddressBookForm> form;
+    std::unique_ptr<AddressBookWindow> form;
     if (kind == AddressBookKind::Customers)
-        form = std::make_unique<TkhdaForm>();
+        form = std::make_unique<CustomerBookWindow>();
     else
-        form = std::make_unique<TdwdaForm>();
+        form = std::make_unique<SenderBookWindow>();
     form->show();
     if (!QTest::qWaitForWindowActive(form.get()))
         return nullptr;
@@ -41,7 +41,7 @@ void seed(const AddressBook& book, const QString& code, const QString& name, con
              {code, name, pinyin, wubi, address});
 }
 
-QStringList inputTexts(const AddressBookForm& form)
+QStringList inputTexts(const AddressBookWindow& form)
 {
     QStringList texts;
     for (const QString& column : form.book().columns)
@@ -49,7 +49,7 @@ QStringList inputTexts(const AddressBookForm& form)
     return texts;
 }
 
-void fillEveryInput(const AddressBookForm& form)
+void fillEveryInput(const AddressBookWindow& form)
 {
     for (const QString& column : form.book().columns)
         form.edit(column)->setText(u" v"_s + column + u" "_s);

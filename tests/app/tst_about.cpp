@@ -1,5 +1,5 @@
+#include "AboutDialog.h"
 #include "SystemInfo.h"
-#include "TAbortForm.h"
 
 #include "TestSupport.h"
 
@@ -62,13 +62,13 @@ void TestAbout::memoryLine()
     QFETCH(quint64, bytes);
     QFETCH(QString, expected);
     SystemInfo::setPhysicalMemorySource([bytes] { return bytes; });
-    TAbortForm form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
+    AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
     QCOMPARE(form.memoryLabel()->text(), expected);
 }
 
 void TestAbout::texts()
 {
-    TAbortForm form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
+    AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
     QCOMPARE(form.windowTitle(), u"关于"_s);
     QCOMPARE(form.size(), QSize(389, 274));
     QCOMPARE(form.productLabel()->text(), u"Quorvel软件工作室快递单打印软件"_s);
@@ -94,7 +94,7 @@ void TestAbout::statusBarClickReveals()
     QFETCH(QString, where);
     QFETCH(int, reveals);
     int revealed = 0;
-    TAbortForm form(u"Quorvel软件工作室"_s, u"V3.0"_s, [&revealed] { ++revealed; });
+    AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, [&revealed] { ++revealed; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QWidget* bar = form.statusBar();
@@ -111,7 +111,7 @@ void TestAbout::statusBarClickReveals()
 
 void TestAbout::returnCloses()
 {
-    TAbortForm form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
+    AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.returnButton()->text(), u"返回(&R)"_s);

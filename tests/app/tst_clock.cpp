@@ -1,9 +1,9 @@
+#include "AboutDialog.h"
 #include "Background.h"
 #include "Clock.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
 #include "SettingsStore.h"
-#include "TAbortForm.h"
-#include "TLoginForm.h"
-#include "TMainMDIForm.h"
 
 #include "TestSupport.h"
 
@@ -28,9 +28,9 @@ private Q_SLOTS:
 };
 
 namespace {
-void tick(TMainMDIForm& main)
+void tick(MainWindow& main)
 {
-    QVERIFY(QMetaObject::invokeMethod(main.Timer1, "timeout"));
+    QVERIFY(QMetaObject::invokeMethod(main.clockTimer, "timeout"));
 }
 } // namespace
 
@@ -38,9 +38,9 @@ void TestClock::beforeTheFirstTick()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    QCOMPARE(main.Timer1->interval(), 1000);
-    QVERIFY(main.Timer1->isActive());
+    MainWindow main;
+    QCOMPARE(main.clockTimer->interval(), 1000);
+    QVERIFY(main.clockTimer->isActive());
     QCOMPARE(main.windowTitle(), u"快递单打印"_s);
     for (int panel = 1; panel <= 3; ++panel)
         QVERIFY(main.statusPanel(panel)->text().isEmpty());
@@ -74,7 +74,7 @@ void TestClock::tickTexts()
         QVERIFY(SettingsStore().write(Background::unitNameKey(), u"UseUnitName"_s, unitName));
     Clock::setSource([now] { return now; });
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     tick(main);
     QCOMPARE(main.windowTitle(), title);
     QCOMPARE(main.statusPanel(1)->text(), unitName.isNull() ? u"Quorvel软件工作室"_s : unitName.trimmed());
@@ -88,11 +88,11 @@ void TestClock::lunarTextTurnsAtMidnight()
     QDateTime now(QDate(2026, 12, 27), QTime(23, 59, 59));
     Clock::setSource([&now] { return now; });
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     tick(main);
     QCOMPARE(main.statusPanel(3)->text(), u"丙午 马年十一月十九"_s);
     now = now.addSecs(1);
-    main.Timer1->setInterval(10); // the next tick, without waiting a whole second
+    main.clockTimer->setInterval(10); // the next tick, without waiting a whole second
     QTRY_COMPARE(main.statusPanel(3)->text(), u"丙午 马年十一月二十"_s);
     QCOMPARE(main.statusPanel(2)->text(), u"2026年12月28日 00时00分00秒"_s);
 }
@@ -102,10 +102,10 @@ void TestClock::titleUpdatesWithoutPicture()
     TestFolder folder;
     QVERIFY(QFile::remove(Background::defaultPicture()));
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     whenModal([](QWidget* login) { login->close(); });
     main.show();
-    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.Timer2->isActive());
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     tick(main);
     QVERIFY(!main.statusPanel(1)->isVisible());
     QCOMPARE(main.windowTitle(), u"Quorvel软件工作室快递单打印  V3.0"_s);
@@ -123,19 +123,19 @@ void TestAboutCommand::revealsClearData()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    whenModal([](QWidget* login) { qobject_cast<TLoginForm*>(login)->okButton()->click(); });
+    MainWindow main;
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
-    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.Timer2->isActive());
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
 
     whenModal([](QWidget* window) {
-        auto* about = qobject_cast<TAbortForm*>(window);
+        auto* about = qobject_cast<AboutDialog*>(window);
         QVERIFY(about);
         QCOMPARE(logTexts(), QStringList{u"关于"_s}); // written before the window opened
         QTest::mouseClick(about->statusBar(), Qt::LeftButton, {}, QPoint(20, 5));
         about->returnButton()->click();
     });
-    main.A2->trigger();
+    main.aboutAction->trigger();
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
     // "清空数据(&Q)" now stands directly above "退出(&E)", enabled; the hidden item takes no room.
@@ -144,9 +144,9 @@ void TestAboutCommand::revealsClearData()
         if (action->isVisible())
             shown << action;
     }
-    QCOMPARE(shown.at(shown.size() - 2), main.Q2);
-    QCOMPARE(shown.last(), main.MenuItem4);
-    QVERIFY(main.Q2->isEnabled());
+    QCOMPARE(shown.at(shown.size() - 2), main.clearDataAction);
+    QCOMPARE(shown.last(), main.exitAction);
+    QVERIFY(main.clearDataAction->isEnabled());
     QCOMPARE(logTexts(), QStringList{u"关于"_s});
 }
 

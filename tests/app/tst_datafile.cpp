@@ -1,7 +1,7 @@
 #include "DataFile.h"
 #include "Db.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
-#include "TMainMDIForm.h"
 
 #include "TestSupport.h"
 
@@ -60,7 +60,7 @@ void TestDataFile::unusableFileEndsTheProgram()
     const qint64 sizeBefore = QFileInfo(folder.dataFile()).size();
 
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     QVERIFY(!main.dataFileOpened());
     QVERIFY(main.programEnded());
     QCOMPARE(dialogs.texts(u"message"_s), QStringList{kNoConnection});
@@ -83,11 +83,11 @@ void TestDataFile::folderWithBlanksAndChinese()
     qputenv(ProgramFolder::kOverrideVariable, odd.toUtf8());
 
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     QVERIFY(main.dataFileOpened());
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(Db::connection().databaseName(), odd + u"data/zt.db"_s);
-    main.rz(u"试一试"_s);
+    main.writeLog(u"试一试"_s);
     QCOMPARE(logTexts(), QStringList{u"试一试"_s});
 }
 

@@ -1,8 +1,8 @@
+#include "ChangePasswordDialog.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
 #include "Passwords.h"
 #include "SettingsStore.h"
-#include "TChangePassWordForm.h"
-#include "TLoginForm.h"
-#include "TMainMDIForm.h"
 
 #include "TestSupport.h"
 
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool allItems(TMainMDIForm& main, bool enabled, int fromMenu = 0)
+bool allItems(MainWindow& main, bool enabled, int fromMenu = 0)
 {
     const QList<QMenu*> menus = main.topMenus();
     for (int index = fromMenu; index < menus.size(); ++index) {
@@ -30,11 +30,11 @@ bool allItems(TMainMDIForm& main, bool enabled, int fromMenu = 0)
 }
 
 // Shows the main window and answers its login window with what the test does to it.
-void showAndLogin(TMainMDIForm& main, const std::function<void(TLoginForm*)>& answer)
+void showAndLogin(MainWindow& main, const std::function<void(LoginDialog*)>& answer)
 {
     bool answered = false;
     whenModal([&](QWidget* window) {
-        auto* login = qobject_cast<TLoginForm*>(window);
+        auto* login = qobject_cast<LoginDialog*>(window);
         QVERIFY(login);
         answer(login);
         answered = true;
@@ -69,9 +69,9 @@ void TestLogin::freshInstallationLogsInWithEnter()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     QString prefilled;
-    showAndLogin(main, [&](TLoginForm* login) {
+    showAndLogin(main, [&](LoginDialog* login) {
         QCOMPARE(login->windowTitle(), u"系统登录——默认密码：9817"_s);
         QCOMPARE(login->operatorList()->currentText(), u"系统管理员"_s);
         prefilled = login->passwordEdit()->text();
@@ -81,8 +81,8 @@ void TestLogin::freshInstallationLogsInWithEnter()
     QVERIFY(!main.programEnded());
     QVERIFY(allItems(main, true));
     // Hidden items stay hidden.
-    QVERIFY(!main.N4->isVisible());
-    QVERIFY(!main.Q2->isVisible());
+    QVERIFY(!main.clearSettingsAction->isVisible());
+    QVERIFY(!main.clearDataAction->isVisible());
     QVERIFY(dialogs.calls.isEmpty());
 }
 
@@ -90,11 +90,11 @@ void TestLogin::menuIsDisabledUntilLogin()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     QCOMPARE(main.windowTitle(), u"快递单打印"_s);
     bool disabledDuringLogin = false;
     bool menusEnabled = false;
-    showAndLogin(main, [&](TLoginForm* login) {
+    showAndLogin(main, [&](LoginDialog* login) {
         disabledDuringLogin = allItems(main, false);
         menusEnabled = std::all_of(main.topMenus().cbegin(), main.topMenus().cend(),
                                    [](QMenu* menu) { return menu->menuAction()->isEnabled(); });
@@ -138,9 +138,9 @@ void TestLogin::administratorPassword()
         storePasswordValue(u"UsePassWord0"_s, stored);
 
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     bool wasPrefilled = false;
-    showAndLogin(main, [&](TLoginForm* login) {
+    showAndLogin(main, [&](LoginDialog* login) {
         wasPrefilled = !login->passwordEdit()->text().isEmpty();
         login->passwordEdit()->setText(typed);
         QTest::keyClick(login->passwordEdit(), Qt::Key_Enter);
@@ -158,9 +158,9 @@ void TestLogin::secondOperatorGetsOnlyTheFirstMenu()
     storePasswordValue(u"UsePassWord0"_s, Passwords::hash(u"admin"_s));
     storePasswordValue(u"UsePassWord1"_s, Passwords::hash(u" op "_s));
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    main.Q2->setVisible(true);
-    showAndLogin(main, [&](TLoginForm* login) {
+    MainWindow main;
+    main.clearDataAction->setVisible(true);
+    showAndLogin(main, [&](LoginDialog* login) {
         // Only the administrator is offered; another name selects the second slot.
         login->operatorList()->addItem(u"操作员"_s);
         login->operatorList()->setCurrentIndex(1);
@@ -168,17 +168,18 @@ void TestLogin::secondOperatorGetsOnlyTheFirstMenu()
         login->okButton()->click();
     });
     QVERIFY(!main.programEnded());
-    QVERIFY(main.MenuItem2->isEnabled() && main.N22->isEnabled() && main.MenuItem4->isEnabled());
+    QVERIFY(main.setBackgroundAction->isEnabled() && main.backupAction->isEnabled() &&
+            main.exitAction->isEnabled());
     QVERIFY(allItems(main, false, 1));
-    QVERIFY(!main.Q2->isVisible());
+    QVERIFY(!main.clearDataAction->isVisible());
 }
 
 void TestLogin::cancelEndsTheProgram()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    showAndLogin(main, [](TLoginForm* login) { login->cancelButton()->click(); });
+    MainWindow main;
+    showAndLogin(main, [](LoginDialog* login) { login->cancelButton()->click(); });
     QVERIFY(main.programEnded());
     QVERIFY(!main.isVisible());
     QVERIFY(dialogs.calls.isEmpty());
@@ -188,8 +189,8 @@ void TestLogin::closingTheLoginLeavesEverythingDisabled()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    showAndLogin(main, [](TLoginForm* login) { login->close(); });
+    MainWindow main;
+    showAndLogin(main, [](LoginDialog* login) { login->close(); });
     QVERIFY(!main.programEnded());
     QVERIFY(main.isVisible());
     QVERIFY(allItems(main, false));
@@ -226,8 +227,8 @@ void TestChangePassword::refusals()
     QFETCH(QString, message);
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    TChangePassWordForm window(main);
+    MainWindow main;
+    ChangePasswordDialog window(main);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.oldEdit()->setText(oldPassword);
@@ -247,8 +248,8 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
     TestFolder folder;
     RecordingDialogs dialogs;
     {
-        TMainMDIForm main;
-        TChangePassWordForm window(main);
+        MainWindow main;
+        ChangePasswordDialog window(main);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.operatorList()->setFocus();
@@ -272,9 +273,9 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
             !QString::fromUtf8(QFile(SettingsStore().fileName()).readAll()).contains(u"新密码7"_s));
 
     // The next start asks for the new password and prefills nothing.
-    TMainMDIForm next;
+    MainWindow next;
     QString prefilled = u"?"_s;
-    showAndLogin(next, [&](TLoginForm* login) {
+    showAndLogin(next, [&](LoginDialog* login) {
         prefilled = login->passwordEdit()->text();
         login->passwordEdit()->setText(u"新密码7"_s);
         login->okButton()->click();
@@ -287,14 +288,14 @@ void TestChangePassword::unwritableStoreChangesNothing()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     // A settings file that cannot be written: its name is taken by a folder.
     const QString ini = SettingsStore().fileName();
     QVERIFY(QFile::remove(ini));
     QVERIFY(QDir().mkpath(ini));
     main.AdminPassword = u"9817"_s;
 
-    TChangePassWordForm window(main);
+    ChangePasswordDialog window(main);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.oldEdit()->setText(u"9817"_s);

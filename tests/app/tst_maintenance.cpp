@@ -1,8 +1,8 @@
 #include "Clock.h"
 #include "DataFile.h"
 #include "Db.h"
+#include "FileCopy.h"
 #include "Maintenance.h"
-#include "PubFunc.h"
 #include "SystemInfo.h"
 
 #include "TestSupport.h"
@@ -97,11 +97,11 @@ void commandRows()
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("logText");
-    QTest::newRow("backup") << Command(&Maintenance::N22Click) << QString() << u"数据备份"_s;
-    QTest::newRow("clear data") << Command(&Maintenance::Q2Click) << u"确实清除所有数据吗？"_s
+    QTest::newRow("backup") << Command(&Maintenance::backupData) << QString() << u"数据备份"_s;
+    QTest::newRow("clear data") << Command(&Maintenance::clearData) << u"确实清除所有数据吗？"_s
                                 << u"清空数据"_s;
     QTest::newRow("clear common settings")
-        << Command(&Maintenance::N4Click) << u"确实清空常用设置吗？"_s << u"清空常用设置"_s;
+        << Command(&Maintenance::clearSettings) << u"确实清空常用设置吗？"_s << u"清空常用设置"_s;
 }
 
 } // namespace
@@ -230,7 +230,7 @@ void TestMaintenance::uncreatableTargetNamedAsPassed()
 void TestMaintenance::backupNamedByTheClock()
 {
     m_dialogs->fileNames.enqueue(m_folder->file(u"chosen.bak"_s));
-    Maintenance::N22Click(nullptr, *m_log);
+    Maintenance::backupData(nullptr, *m_log);
 
     QCOMPARE(m_dialogs->calls.constFirst().kind, u"save"_s);
     QCOMPARE(m_dialogs->calls.constFirst().caption, u"Quorvel软件工作室软件数据备份..."_s);
@@ -246,11 +246,11 @@ void TestMaintenance::backupNamedByTheClock()
 void TestMaintenance::secondBackupInOneSecondReplacesFirst()
 {
     m_dialogs->fileNames << u"ZTBak"_s << u"ZTBak"_s;
-    Maintenance::N22Click(nullptr, *m_log);
+    Maintenance::backupData(nullptr, *m_log);
     const QString backup = m_folder->file(u"261211234126.db"_s);
     QCOMPARE(query(backup, u"select count(*) from rz"_s), QStringList{u"0"_s});
 
-    Maintenance::N22Click(nullptr, *m_log);
+    Maintenance::backupData(nullptr, *m_log);
     // The second copy holds the log row the first command wrote after its copy.
     QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
     QCOMPARE(query(backup, u"select A04 from rz"_s), QStringList{u"数据备份"_s});
@@ -285,9 +285,9 @@ void TestMaintenance::clearingEmptiesSetupAfterBackup_data()
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("done");
     QTest::addColumn<QString>("logText");
-    QTest::newRow("clear data") << Command(&Maintenance::Q2Click) << u"清除数据成功！！"_s << u"清空数据"_s;
+    QTest::newRow("clear data") << Command(&Maintenance::clearData) << u"清除数据成功！！"_s << u"清空数据"_s;
     QTest::newRow("clear common settings")
-        << Command(&Maintenance::N4Click) << u"清空常用设置成功！！"_s << u"清空常用设置"_s;
+        << Command(&Maintenance::clearSettings) << u"清空常用设置成功！！"_s << u"清空常用设置"_s;
 }
 
 void TestMaintenance::clearingEmptiesSetupAfterBackup()

@@ -1,4 +1,4 @@
-#include "TMainMDIForm.h"
+#include "MainWindow.h"
 
 #include "TestSupport.h"
 
@@ -29,7 +29,7 @@ void TestMainWindow::placement()
 {
     QFETCH(QSize, screen);
     QFETCH(QPoint, expected);
-    QCOMPARE(TMainMDIForm::placement(screen, QSize(800, 572)), expected);
+    QCOMPARE(MainWindow::placement(screen, QSize(800, 572)), expected);
 }
 
 ZT_TEST(TestMainWindow)

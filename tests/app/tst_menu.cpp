@@ -1,5 +1,5 @@
-#include "TLoginForm.h"
-#include "TMainMDIForm.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
 
 #include "TestSupport.h"
 
@@ -23,23 +23,28 @@ void TestMenuCommands::commandOpensItsWindowAndLogs_data()
     QTest::addColumn<QString>("window"); // the class of the window it opens; empty: none
     QTest::addColumn<QStringList>("logBefore");
     QTest::addColumn<QStringList>("logAfter");
-    QTest::newRow("单位信息") << u"N1"_s << u"TdwdaForm"_s << QStringList() << QStringList{u"单位档案"_s};
-    QTest::newRow("客户档案") << u"N2"_s << u"TkhdaForm"_s << QStringList() << QStringList{u"客户档案"_s};
-    QTest::newRow("快递单设计") << u"N6"_s << u"TkddForm"_s << QStringList() << QStringList{u"快递单打开"_s};
-    QTest::newRow("录入快递单信息") << u"N9"_s << u"TkddinfoForm"_s << QStringList()
+    QTest::newRow("单位信息") << u"senderUnitsAction"_s << u"SenderBookWindow"_s << QStringList()
+                              << QStringList{u"单位档案"_s};
+    QTest::newRow("客户档案") << u"customersAction"_s << u"CustomerBookWindow"_s << QStringList()
+                              << QStringList{u"客户档案"_s};
+    QTest::newRow("快递单设计") << u"templatesAction"_s << u"TemplateListWindow"_s << QStringList()
+                                << QStringList{u"快递单打开"_s};
+    QTest::newRow("录入快递单信息") << u"waybillEntryAction"_s << u"WaybillEntryWindow"_s << QStringList()
                                     << QStringList{u"录入快递单信息"_s};
-    QTest::newRow("快递单信息查询打印")
-        << u"N11"_s << u"TlsdyForm"_s << QStringList() << QStringList{u"快递单信息查询"_s};
-    QTest::newRow("修改密码") << u"N8"_s << u"TChangePassWordForm"_s << QStringList()
+    QTest::newRow("快递单信息查询打印") << u"waybillQueryAction"_s << u"WaybillQueryWindow"_s << QStringList()
+                                        << QStringList{u"快递单信息查询"_s};
+    QTest::newRow("修改密码") << u"changePasswordAction"_s << u"ChangePasswordDialog"_s << QStringList()
                               << QStringList{u"修改密码"_s};
-    QTest::newRow("日志查询") << u"N5"_s << u"TrzcxForm"_s << QStringList() << QStringList{u"日志查询"_s};
-    QTest::newRow("关于") << u"A2"_s << u"TAbortForm"_s << QStringList{u"关于"_s} << QStringList{u"关于"_s};
+    QTest::newRow("日志查询") << u"logQueryAction"_s << u"LogWindow"_s << QStringList()
+                              << QStringList{u"日志查询"_s};
+    QTest::newRow("关于") << u"aboutAction"_s << u"AboutDialog"_s << QStringList{u"关于"_s}
+                          << QStringList{u"关于"_s};
     QTest::newRow("数据备份, cancelled")
-        << u"N22"_s << QString() << QStringList() << QStringList{u"数据备份"_s};
+        << u"backupAction"_s << QString() << QStringList() << QStringList{u"数据备份"_s};
     QTest::newRow("清空数据, declined")
-        << u"Q2"_s << QString() << QStringList() << QStringList{u"清空数据"_s};
+        << u"clearDataAction"_s << QString() << QStringList() << QStringList{u"清空数据"_s};
     QTest::newRow("清空常用设置, declined")
-        << u"N4"_s << QString() << QStringList() << QStringList{u"清空常用设置"_s};
+        << u"clearSettingsAction"_s << QString() << QStringList() << QStringList{u"清空常用设置"_s};
 }
 
 void TestMenuCommands::commandOpensItsWindowAndLogs()
@@ -50,7 +55,7 @@ void TestMenuCommands::commandOpensItsWindowAndLogs()
     QFETCH(QStringList, logAfter);
     TestFolder folder;
     RecordingDialogs dialogs; // file dialogs cancel, questions answer Cancel
-    TMainMDIForm main;
+    MainWindow main;
     auto* action = main.findChild<QAction*>(item);
     QVERIFY(action);
     action->setVisible(true); // the clearing commands are hidden until revealed
@@ -77,11 +82,11 @@ void TestMenuCommands::exitLogsThenCloses()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    whenModal([](QWidget* login) { qobject_cast<TLoginForm*>(login)->okButton()->click(); });
+    MainWindow main;
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
-    QTRY_VERIFY(main.MenuItem4->isEnabled());
-    main.MenuItem4->trigger();
+    QTRY_VERIFY(main.exitAction->isEnabled());
+    main.exitAction->trigger();
     QVERIFY(!main.isVisible());
     QCOMPARE(logTexts(), QStringList{u"退出系统"_s});
 }

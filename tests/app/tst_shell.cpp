@@ -1,11 +1,11 @@
 #include "Background.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
 #include "ModalWindow.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
-#include "TMainMDIForm.h"
-#include "TrzcxForm.h"
 
 #include "TestSupport.h"
 
@@ -32,9 +32,9 @@ void TestOperationLog::writerRow()
     TestFolder folder;
     RecordingDialogs dialogs;
     Clock::setSource([] { return QDateTime(QDate(2026, 12, 11), QTime(23, 41, 26)); });
-    TMainMDIForm main;
-    main.rz(u"设置背景"_s);
-    main.rz(u"关于"_s);
+    MainWindow main;
+    main.writeLog(u"设置背景"_s);
+    main.writeLog(u"关于"_s);
     const QList<QStringList> written = rows(u"select A00, A01, A02, A03, A04 from rz order by A00"_s);
     QCOMPARE(written.size(), 2);
     // The date without the time of day, an empty computer name, the operator in brackets.
@@ -47,13 +47,13 @@ void TestOperationLog::logWindowListsAndClears()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
-    main.rz(u"第一"_s);
-    main.rz(u"第二"_s);
+    MainWindow main;
+    main.writeLog(u"第一"_s);
+    main.writeLog(u"第二"_s);
 
     bool checked = false;
     whenModal([&](QWidget* window) {
-        auto* log = qobject_cast<TrzcxForm*>(window);
+        auto* log = qobject_cast<LogWindow*>(window);
         QVERIFY(log);
         QVERIFY(!log->grid()->isOpen()); // nothing runs on opening
         log->queryButton()->click();
@@ -69,7 +69,7 @@ void TestOperationLog::logWindowListsAndClears()
         log->exitButton()->click();
         checked = true;
     });
-    main.N5->trigger();
+    main.logQueryAction->trigger();
     QVERIFY(checked);
     QCOMPARE(logTexts(), QStringList{u"日志查询"_s});
     QVERIFY(dialogs.calls.isEmpty());
@@ -128,10 +128,10 @@ void TestBackground::pictureAtStart()
         QVERIFY(QFile::remove(Background::defaultPicture()));
 
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     whenModal([](QWidget* login) { login->close(); });
     main.show();
-    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.Timer2->isActive());
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     QCOMPARE(main.backgroundShown(), shown);
     QCOMPARE(main.statusPanel(0)->isVisible(), shown); // the status bar goes with the picture
     QCOMPARE(dialogs.count(u"message"_s), messages);
@@ -158,7 +158,7 @@ void TestBackground::unitName()
     if (!stored.isNull())
         QVERIFY(SettingsStore().write(Background::unitNameKey(), u"UseUnitName"_s, stored));
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     QCOMPARE(main.UnitName, expected);
 }
 
@@ -166,13 +166,13 @@ void TestBackground::setBackgroundCommand()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main;
+    MainWindow main;
     const QString chosen = folder.file(u"图片/新背景.jpg"_s);
     QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()));
     QVERIFY(QFile::copy(Background::defaultPicture(), chosen));
 
     // Cancelled: only the log row, written before the dialog.
-    main.MenuItem2->trigger();
+    main.setBackgroundAction->trigger();
     QCOMPARE(logTexts(), QStringList{u"设置背景"_s});
     QCOMPARE(dialogs.calls.last().kind, u"open"_s);
     QCOMPARE(dialogs.calls.last().caption, u"选择背景图片..."_s);
@@ -180,7 +180,7 @@ void TestBackground::setBackgroundCommand()
     QVERIFY(main.BackgroundPath.isEmpty());
 
     dialogs.fileNames.enqueue(chosen);
-    main.MenuItem2->trigger();
+    main.setBackgroundAction->trigger();
     QCOMPARE(main.BackgroundPath, chosen);
     QCOMPARE(Background::readPath(SettingsStore()), chosen);
     QVERIFY(main.backgroundShown());
@@ -191,7 +191,7 @@ void TestBackground::setBackgroundCommand()
     broken.write("xx");
     broken.close();
     dialogs.fileNames.enqueue(broken.fileName());
-    main.MenuItem2->trigger();
+    main.setBackgroundAction->trigger();
     QCOMPARE(dialogs.calls[dialogs.calls.size() - 2].text, chosen);
     QCOMPARE(dialogs.count(u"error"_s), 1);
     QCOMPARE(logTexts().size(), 3);
@@ -233,9 +233,9 @@ void TestWheelRule::wheelOverGrid()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
-    TMainMDIForm main; // installs the rule
+    MainWindow main; // installs the rule
     for (int i = 0; i < 6; ++i)
-        main.rz(QString::number(i));
+        main.writeLog(QString::number(i));
 
     ModalWindow window(&main);
     auto* grid = new DataGrid(&window);

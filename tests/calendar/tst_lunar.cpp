@@ -1,6 +1,6 @@
 // The lunar conversion and the lunar date text: the worked examples, the edges of months,
 // leap months and years, the whole span day by day, and what happens outside it.
-#include "ZtLunar.h"
+#include "ChineseCalendar.h"
 
 #include "TestSupport.h"
 
@@ -8,15 +8,15 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using namespace ZtLunar;
+using namespace ChineseCalendar;
 
-namespace ZtLunar {
+namespace ChineseCalendar {
 // Readable failure messages for QCOMPARE on lunar dates.
 char* toString(const LunarDate& date)
 {
     return QTest::toString(u"%1-%2-%3"_s.arg(date.year).arg(date.month).arg(date.day));
 }
-} // namespace ZtLunar
+} // namespace ChineseCalendar
 
 namespace {
 

@@ -2,7 +2,7 @@
 // committed table, the moments it finds against published equinoxes and solstices, and the
 // lookup of a term by date.
 #include "SolarTermCalc.h"
-#include "ZtLunar.h"
+#include "ChineseCalendar.h"
 
 #include "TestSupport.h"
 
@@ -11,7 +11,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace ZtLunar;
+using namespace ChineseCalendar;
 
 namespace {
 

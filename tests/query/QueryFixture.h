@@ -4,7 +4,7 @@
 #include "Db.h"
 #include "PrintRequest.h"
 #include "TestSupport.h"
-#include "TlsdyForm.h"
+#include "WaybillQueryWindow.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -31,7 +31,7 @@ struct QueryFixture {
     TableLog log;
     PrintRequest request;
     QList<PrintRequest> designed;
-    std::unique_ptr<TlsdyForm> form;
+    std::unique_ptr<WaybillQueryWindow> form;
 
     QueryFixture() { setToday(kToday); }
     ~QueryFixture() { Clock::setSource({}); }
@@ -40,7 +40,7 @@ struct QueryFixture {
     // prints.
     bool open(bool realDesigner = false)
     {
-        form = std::make_unique<TlsdyForm>(log, request);
+        form = std::make_unique<WaybillQueryWindow>(log, request);
         if (!realDesigner)
             form->setDesignerOpener([this] { designed << request; });
         form->show();

@@ -34,7 +34,7 @@ void seedFour()
     }
 }
 
-QAction* templateItem(TlsdyForm* form, const QString& name)
+QAction* templateItem(WaybillQueryWindow* form, const QString& name)
 {
     for (QAction* item : form->templateItems()) {
         if (RecordPrinting::templateName(item) == name)
@@ -92,7 +92,7 @@ struct Watchdog {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             fired = true;
             if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (modal->objectName() == u"TsjkddForm"_s)
+                if (modal->objectName() == u"TemplateDesigner"_s)
                     modal->close();
             }
         });

@@ -18,7 +18,7 @@ QStringList shownMarks(DataGrid* grid)
     return marks;
 }
 
-QPushButton* markButton(TlsdyForm* form, const QString& caption)
+QPushButton* markButton(WaybillQueryWindow* form, const QString& caption)
 {
     for (QPushButton* button : {form->markCurrentButton(), form->unmarkCurrentButton(), form->markAllButton(),
                                 form->unmarkAllButton()}) {

@@ -22,7 +22,7 @@ QWidget* focused()
 }
 
 // The labels of the window with this caption, in the order they stand in the window.
-QList<QLabel*> labelsCaptioned(TlsdyForm* form, const QString& caption)
+QList<QLabel*> labelsCaptioned(WaybillQueryWindow* form, const QString& caption)
 {
     QList<QLabel*> found;
     for (QLabel* label : form->findChildren<QLabel*>()) {
@@ -290,13 +290,13 @@ void TestQueryWindow::labelsOpenTheBooks_data()
     QTest::addColumn<int>("which"); // of the labels with that caption, in reading order
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("收货方名称") << u"收货方名称"_s << 0 << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("first 开始日期") << u"开始日期"_s << 0 << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("second 开始日期") << u"开始日期"_s << 1 << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("序号从") << u"序号从"_s << 0 << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("到") << u"到"_s << 0 << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("发货方名称") << u"发货方名称"_s << 0 << u"TdwdaForm"_s << u"单位档案"_s;
-    QTest::newRow("条型码") << u"条型码"_s << 0 << u"TdwdaForm"_s << u"单位档案"_s;
+    QTest::newRow("收货方名称") << u"收货方名称"_s << 0 << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("first 开始日期") << u"开始日期"_s << 0 << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("second 开始日期") << u"开始日期"_s << 1 << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("序号从") << u"序号从"_s << 0 << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("到") << u"到"_s << 0 << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("发货方名称") << u"发货方名称"_s << 0 << u"SenderBookWindow"_s << u"单位档案"_s;
+    QTest::newRow("条型码") << u"条型码"_s << 0 << u"SenderBookWindow"_s << u"单位档案"_s;
 }
 
 void TestQueryWindow::labelsOpenTheBooks()

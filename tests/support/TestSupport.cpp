@@ -180,7 +180,7 @@ void RecordingDialogs::preview(QWidget*, QPrinter& printer, const std::function<
         onPreview(printer, paint);
 }
 
-void TableLog::rz(const QString& text)
+void TableLog::writeLog(const QString& text)
 {
     OperationLog::write(text);
     written << text;

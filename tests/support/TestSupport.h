@@ -91,7 +91,7 @@ public:
 class TableLog : public LogWriter {
 public:
     QStringList written;
-    void rz(const QString& text) override;
+    void writeLog(const QString& text) override;
 };
 
 // Runs action on the next pop-up menu once it is up (for menus opened with exec() inside the

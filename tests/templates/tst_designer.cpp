@@ -1,9 +1,9 @@
 #include "Db.h"
 #include "ElementBox.h"
 #include "Fonts.h"
-#include "TSqhLabel.h"
+#include "SpacedLabel.h"
+#include "TemplateDesigner.h"
 #include "TemplateStore.h"
-#include "TsjkddForm.h"
 
 #include "TestSupport.h"
 
@@ -24,16 +24,16 @@ const QString kSample = u"示例快递"_s;
 struct Designer {
     TableLog log;
     PrintRequest request;
-    std::unique_ptr<TsjkddForm> form;
+    std::unique_ptr<TemplateDesigner> form;
 
     explicit Designer(const QString& name)
     {
         request.Texts[0] = name;
-        form = std::make_unique<TsjkddForm>(log, request);
+        form = std::make_unique<TemplateDesigner>(log, request);
         form->show();
         QCoreApplication::processEvents();
     }
-    TsjkddForm* operator->() const { return form.get(); }
+    TemplateDesigner* operator->() const { return form.get(); }
 };
 
 QList<QStringList> templateRows(const QString& name)
@@ -89,7 +89,7 @@ void TestDesigner::opensBuiltInLayoutWithoutRows()
 
     QCOMPARE(designer->windowTitle(), u"快递单设计"_s);
     QVERIFY(designer->windowState() & Qt::WindowMaximized);
-    QCOMPARE(designer->focusWidget(), designer->button(u"suiButton3"_s));
+    QCOMPARE(designer->focusWidget(), designer->button(u"printSettingsButton"_s));
     for (const BuiltInElement& entry : builtInElements()) {
         const TemplateElement shown = designer->element(entry.element.name);
         QCOMPARE(shown.geometry(), entry.element.geometry());
@@ -240,7 +240,7 @@ void TestDesigner::fontDialog()
 
     // Stored with the next save, not before.
     QCOMPARE(scalar(u"select A08 from setup where A01='ZT' and A02=?"_s, {element}).toString(), u"宋体"_s);
-    designer->button(u"suiButton1"_s)->click();
+    designer->button(u"saveButton"_s)->click();
     QCOMPARE(rows(u"select A08, A09, A10, A12 from setup where A01='ZT' and A02=?"_s, {element}),
              (QList<QStringList>{{u"楷体_GB2312"_s, u"14"_s, u"255"_s, u"15"_s}}));
 
@@ -283,13 +283,13 @@ void TestDesigner::saveReopenSaveIsStable()
     QList<QStringList> first;
     {
         Designer designer(kSample);
-        designer->button(u"suiButton1"_s)->click();
+        designer->button(u"saveButton"_s)->click();
         first = templateRows(kSample);
     }
     QCOMPARE(first.size(), 25);
     {
         Designer designer(kSample);
-        designer->button(u"suiButton1"_s)->click();
+        designer->button(u"saveButton"_s)->click();
     }
     QCOMPARE(templateRows(kSample), first);
     QCOMPARE(scalar(u"select count(distinct A23) from setup where A01=?"_s, {kSample}).toInt(), 1);
@@ -329,7 +329,7 @@ void TestDesigner::missingPictureIsKept()
     Designer designer(u"ZT"_s);
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
-    designer->button(u"suiButton1"_s)->click();
+    designer->button(u"saveButton"_s)->click();
     QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 25);
 }
 
@@ -366,21 +366,21 @@ void TestDesigner::setPicture()
     notAPicture.write("not a picture");
     notAPicture.close();
     dialogs.fileNames.enqueue(notAPicture.fileName());
-    designer->button(u"suiButton5"_s)->click();
+    designer->button(u"setPictureButton"_s)->click();
     QCOMPARE(dialogs.count(u"error"_s), 1);
     QCOMPARE(designer->page().picturePath, QString());
     QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
 
     dialogs.fileNames.enqueue(sample);
-    designer->button(u"suiButton5"_s)->click();
+    designer->button(u"setPictureButton"_s)->click();
     QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
     QCOMPARE(designer->page().picturePath, sample);
     // Cancelling the dialog keeps the picture; it now starts at the current picture.
-    designer->button(u"suiButton5"_s)->click();
+    designer->button(u"setPictureButton"_s)->click();
     QCOMPARE(dialogs.texts(u"open"_s), (QStringList{folder.file(u"jpg/"_s), folder.file(u"jpg/"_s), sample}));
     QCOMPARE(designer->page().picturePath, sample);
 
-    designer->button(u"suiButton1"_s)->click();
+    designer->button(u"saveButton"_s)->click();
     QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 25);
 }
 
@@ -391,7 +391,7 @@ void TestDesigner::clearPictureStaysUntilReopened()
     {
         Designer designer(kSample);
         QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
-        designer->button(u"suiButton4"_s)->click();
+        designer->button(u"clearPictureButton"_s)->click();
         QCOMPARE(scalar(u"select count(*) from setup where A01=? and A23=''"_s, {kSample}).toInt(), 25);
         QCOMPARE(designer->picturePanel()->size(), QSize(869, 480));
         QCOMPARE(designer->page().picturePath, QString());
@@ -410,8 +410,8 @@ void TestDesigner::printSettingsIsLogged()
         opened = window->objectName();
         window->close();
     });
-    designer->button(u"suiButton3"_s)->click();
-    QCOMPARE(opened, u"TdyszForm"_s);
+    designer->button(u"printSettingsButton"_s)->click();
+    QCOMPARE(opened, u"PrintSettingsDialog"_s);
     QCOMPARE(designer.log.written, QStringList{u"打印设置"_s});
     QCOMPARE(logTexts(), QStringList{u"打印设置"_s});
 }

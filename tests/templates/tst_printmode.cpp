@@ -2,8 +2,8 @@
 #include "Fonts.h"
 #include "PrintOutput.h"
 #include "Spooler.h"
+#include "TemplateDesigner.h"
 #include "TemplateStore.h"
-#include "TsjkddForm.h"
 
 #include "PdfText.h"
 #include "TestSupport.h"
@@ -58,10 +58,10 @@ QStringList record()
     return texts;
 }
 
-TsjkddForm* openDesigner()
+TemplateDesigner* openDesigner()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* designer = qobject_cast<TsjkddForm*>(widget))
+        if (auto* designer = qobject_cast<TemplateDesigner*>(widget))
             return designer;
     }
     return nullptr;
@@ -86,8 +86,8 @@ struct Printing {
         PrintOutput::setPdfFile(printed);
         request.Texts[0] = kTemplate;
         dialogs.onPreview = [this](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-            if (TsjkddForm* designer = openDesigner())
-                previewButtonEnabled << designer->button(u"suiButton2"_s)->isEnabled();
+            if (TemplateDesigner* designer = openDesigner())
+                previewButtonEnabled << designer->button(u"previewButton"_s)->isEnabled();
             previews << dir.filePath(u"preview%1.pdf"_s.arg(previews.size() + 1));
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(previews.last());
@@ -113,16 +113,16 @@ struct Printing {
                 modal->close();
         });
         watchdog.start(5000);
-        showModal<TsjkddForm>(log, request);
+        showModal<TemplateDesigner>(log, request);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !forced;
     }
 
     // A designer opened for design, as the template list opens it.
-    std::unique_ptr<TsjkddForm> design()
+    std::unique_ptr<TemplateDesigner> design()
     {
         request.PrintMode = false;
-        auto designer = std::make_unique<TsjkddForm>(log, request);
+        auto designer = std::make_unique<TemplateDesigner>(log, request);
         designer->show();
         QCoreApplication::processEvents();
         return designer;
@@ -203,7 +203,7 @@ void TestPrintMode::previewButtonPreviewsInDesignMode()
     Printing printing;
     QVERIFY(printing.folder.isValid());
     auto designer = printing.design();
-    QPushButton* preview = designer->button(u"suiButton2"_s);
+    QPushButton* preview = designer->button(u"previewButton"_s);
 
     QTest::mouseClick(preview, Qt::LeftButton);
     QTest::mouseClick(preview, Qt::LeftButton);
@@ -224,10 +224,10 @@ void TestPrintMode::printButtonPrintsInDesignMode()
     auto designer = printing.design();
     designer->box(u"suiMemo2"_s)->setPlainText(u"手写姓名"_s);
 
-    QTest::mouseClick(designer->button(u"suiButton7"_s), Qt::LeftButton);
+    QTest::mouseClick(designer->button(u"printButton"_s), Qt::LeftButton);
     QCOMPARE(printing.dialogs.count(u"preview"_s), 0);
     QVERIFY(!designer->PrintNow);
-    QVERIFY(designer->button(u"suiButton2"_s)->isEnabled());
+    QVERIFY(designer->button(u"previewButton"_s)->isEnabled());
     QVERIFY(!designer->closeTimer()->isActive());
     QVERIFY(onlyPage(printing.printed).texts().contains(u"手写姓名"_s));
 }
@@ -237,7 +237,7 @@ void TestPrintMode::recomposesFromTheElementsEachTime()
     Printing printing;
     QVERIFY(printing.folder.isValid());
     auto designer = printing.design();
-    QPushButton* preview = designer->button(u"suiButton2"_s);
+    QPushButton* preview = designer->button(u"previewButton"_s);
 
     QTest::mouseClick(preview, Qt::LeftButton);
     QTest::mouseClick(preview, Qt::LeftButton);
@@ -285,19 +285,19 @@ void TestPrintMode::refusedPaperFormStopsSilently()
         printing.request.Texts = record();
         printing.request.PrintMode = true;
         whenModal([&](QWidget* window) {
-            auto* designer = qobject_cast<TsjkddForm*>(window);
+            auto* designer = qobject_cast<TemplateDesigner*>(window);
             QTest::qWait(50);
             stayedOpen = designer && designer->isVisible() && !designer->closeTimer()->isActive();
-            buttonEnabled = designer && designer->button(u"suiButton2"_s)->isEnabled();
+            buttonEnabled = designer && designer->button(u"previewButton"_s)->isEnabled();
             window->close();
         });
         QVERIFY(printing.runModal());
     } else {
         auto designer = printing.design();
-        QTest::mouseClick(designer->button(u"suiButton2"_s), Qt::LeftButton);
-        QTest::mouseClick(designer->button(u"suiButton7"_s), Qt::LeftButton);
+        QTest::mouseClick(designer->button(u"previewButton"_s), Qt::LeftButton);
+        QTest::mouseClick(designer->button(u"printButton"_s), Qt::LeftButton);
         stayedOpen = designer->isVisible();
-        buttonEnabled = designer->button(u"suiButton2"_s)->isEnabled();
+        buttonEnabled = designer->button(u"previewButton"_s)->isEnabled();
     }
     QVERIFY(stayedOpen);
     QVERIFY(buttonEnabled);
@@ -335,7 +335,7 @@ void TestPrintMode::failedPrintKeepsTheWindowOpen()
 
     bool stayedOpen = false;
     whenModal([&](QWidget* window) {
-        auto* designer = qobject_cast<TsjkddForm*>(window);
+        auto* designer = qobject_cast<TemplateDesigner*>(window);
         QTest::qWait(50);
         stayedOpen = designer && designer->isVisible() && !designer->closeTimer()->isActive();
         window->close();

@@ -1,9 +1,9 @@
 #include "Db.h"
 #include "ElementBox.h"
 #include "Fonts.h"
-#include "TSqhLabel.h"
-#include "TdyszForm.h"
-#include "TsjkddForm.h"
+#include "PrintSettingsDialog.h"
+#include "SpacedLabel.h"
+#include "TemplateDesigner.h"
 
 #include "TestSupport.h"
 
@@ -24,18 +24,18 @@ namespace {
 struct Settings {
     TableLog log;
     PrintRequest request;
-    std::unique_ptr<TsjkddForm> designer;
-    TdyszForm* window = nullptr;
+    std::unique_ptr<TemplateDesigner> designer;
+    PrintSettingsDialog* window = nullptr;
 
-    explicit Settings(const QString& name, const std::function<void(TsjkddForm&)>& before = {})
+    explicit Settings(const QString& name, const std::function<void(TemplateDesigner&)>& before = {})
     {
         request.Texts[0] = name;
-        designer = std::make_unique<TsjkddForm>(log, request);
+        designer = std::make_unique<TemplateDesigner>(log, request);
         designer->show();
         QCoreApplication::processEvents();
         if (before)
             before(*designer);
-        window = new TdyszForm(*designer); // a child of the designer
+        window = new PrintSettingsDialog(*designer); // a child of the designer
         window->show();
         QCoreApplication::processEvents();
     }
@@ -79,11 +79,11 @@ void TestPrintSettings::opensWithThePage()
     QFETCH(QList<int>, spins);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    Settings settings(u"ZT"_s, [&page](TsjkddForm& designer) { designer.page() = page; });
+    Settings settings(u"ZT"_s, [&page](TemplateDesigner& designer) { designer.page() = page; });
     QCOMPARE(settings.window->windowTitle(), u"打印设置"_s);
     QCOMPARE(settings.window->pages()->currentIndex(), 1);
-    QCOMPARE((QList<int>{settings.spin(u"SuiSpinEdit3")->value(), settings.spin(u"SuiSpinEdit4")->value(),
-                         settings.spin(u"SuiSpinEdit5")->value(), settings.spin(u"SuiSpinEdit6")->value()}),
+    QCOMPARE((QList<int>{settings.spin(u"topMargin")->value(), settings.spin(u"leftMargin")->value(),
+                         settings.spin(u"paperWidth")->value(), settings.spin(u"paperHeight")->value()}),
              spins);
     QCOMPARE(settings.window->landscapeButton()->isChecked(), page.landscape);
     QCOMPARE(settings.window->portraitButton()->isChecked(), !page.landscape);
@@ -93,22 +93,22 @@ void TestPrintSettings::displayPageReflectsTheElements()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
-    Settings settings(u"ZT"_s, [](TsjkddForm& designer) {
+    Settings settings(u"ZT"_s, [](TemplateDesigner& designer) {
         designer.box(u"suiMemo2"_s)->setPlainText(u"张三&李四"_s);
         designer.setElementShown(u"suiMemo5"_s, false);
         designer.setElementShown(u"SqhLabel2"_s, false);
     });
     QVERIFY(!settings.window->pages()->widget(0)->isEnabled());
-    QCOMPARE(settings.check(u"suiCheckBox1")->text(), u"收件人地址"_s);
+    QCOMPARE(settings.check(u"suiMemo1")->text(), u"收件人地址"_s);
     // What the user typed, the ampersand shown as itself.
-    QCOMPARE(settings.check(u"suiCheckBox2")->text(), u"张三&&李四"_s);
-    QCOMPARE(settings.check(u"C4CheckBox")->text(), u"√"_s);
-    QCOMPARE(settings.check(u"suiCheckBox17")->text(), u"收件方邮编"_s);
-    QCOMPARE(settings.check(u"suiCheckBox18")->text(), u"发件方邮编"_s);
-    QVERIFY(settings.check(u"suiCheckBox2")->isChecked());
-    QVERIFY(!settings.check(u"suiCheckBox5")->isChecked());
-    QVERIFY(settings.check(u"suiCheckBox17")->isChecked());
-    QVERIFY(!settings.check(u"suiCheckBox18")->isChecked());
+    QCOMPARE(settings.check(u"suiMemo2")->text(), u"张三&&李四"_s);
+    QCOMPARE(settings.check(u"C4Memo")->text(), u"√"_s);
+    QCOMPARE(settings.check(u"SqhLabel1")->text(), u"收件方邮编"_s);
+    QCOMPARE(settings.check(u"SqhLabel2")->text(), u"发件方邮编"_s);
+    QVERIFY(settings.check(u"suiMemo2")->isChecked());
+    QVERIFY(!settings.check(u"suiMemo5")->isChecked());
+    QVERIFY(settings.check(u"SqhLabel1")->isChecked());
+    QVERIFY(!settings.check(u"SqhLabel2")->isChecked());
 }
 
 void TestPrintSettings::okAppliesThePage()
@@ -118,8 +118,8 @@ void TestPrintSettings::okAppliesThePage()
     const QString name = u"示例快递"_s;
     {
         Settings settings(name);
-        settings.spin(u"SuiSpinEdit3")->setValue(105);
-        settings.spin(u"SuiSpinEdit5")->setValue(1485);
+        settings.spin(u"topMargin")->setValue(105);
+        settings.spin(u"paperWidth")->setValue(1485);
         settings.window->landscapeButton()->setChecked(true);
         settings.ok();
         QCOMPARE(settings.designer->page().topMargin, 10.5);
@@ -128,20 +128,20 @@ void TestPrintSettings::okAppliesThePage()
         QCOMPARE(settings.designer->page().landscape, true);
         // Nothing stored until the designer saves.
         QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 230.0);
-        settings.designer->button(u"suiButton1"_s)->click();
+        settings.designer->button(u"saveButton"_s)->click();
         QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 148.5);
         QCOMPARE(scalar(u"select A20 from setup where A01=? and A02='suiMemo1'"_s, {name}).toInt(), 1);
     }
     Settings reopened(name);
     QCOMPARE(reopened.designer->page().paperWidth, 148.0);
-    QCOMPARE(reopened.spin(u"SuiSpinEdit5")->value(), 1480);
+    QCOMPARE(reopened.spin(u"paperWidth")->value(), 1480);
 }
 
 void TestPrintSettings::okWithoutChangesKeepsTheDesigner()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
-    Settings settings(u"示例快递"_s, [](TsjkddForm& designer) {
+    Settings settings(u"示例快递"_s, [](TemplateDesigner& designer) {
         designer.setElementShown(u"B3Memo"_s, false);
         designer.page().leftMargin = 12.5;
     });
@@ -163,8 +163,8 @@ void TestPrintSettings::postcodeBoxCarriesItsHandle()
     TestFolder folder;
     QVERIFY(folder.isValid());
     Settings settings(u"ZT"_s);
-    settings.check(u"suiCheckBox17")->setChecked(false);
-    settings.check(u"suiCheckBox3")->setChecked(false);
+    settings.check(u"SqhLabel1")->setChecked(false);
+    settings.check(u"suiMemo3")->setChecked(false);
     settings.ok();
     QCOMPARE(settings.designer->element(u"SqhLabel1"_s).shown, false);
     QCOMPARE(settings.designer->element(u"suiMemo17"_s).shown, false);
@@ -178,12 +178,12 @@ void TestPrintSettings::spacingAppliesAtOnceAndCancelKeepsTheRest()
     TestFolder folder;
     QVERIFY(folder.isValid());
     Settings settings(u"示例快递"_s);
-    QCOMPARE(settings.spin(u"SuiSpinEdit1")->value(), 18);
-    settings.spin(u"SuiSpinEdit1")->setValue(7);
+    QCOMPARE(settings.spin(u"receiverPostcodeSpacing")->value(), 18);
+    settings.spin(u"receiverPostcodeSpacing")->setValue(7);
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
     QCOMPARE(settings.designer->postcodeLabel(1)->CharSpacing(), 18);
-    settings.spin(u"SuiSpinEdit6")->setValue(999);
-    settings.check(u"suiCheckBox1")->setChecked(false);
+    settings.spin(u"paperHeight")->setValue(999);
+    settings.check(u"suiMemo1")->setChecked(false);
     settings.cancel();
     QVERIFY(settings.window->isHidden());
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);

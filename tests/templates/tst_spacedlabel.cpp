@@ -1,6 +1,6 @@
 #include "Fonts.h"
+#include "SpacedLabel.h"
 #include "SpacedText.h"
-#include "TSqhLabel.h"
 
 #include "TestSupport.h"
 
@@ -102,7 +102,7 @@ void TestSpacedLabel::spacingWidensEveryCharacter()
 
 void TestSpacedLabel::labelGrowsAndNeverNarrows()
 {
-    TSqhLabel label;
+    SpacedLabel label;
     label.setFont(postcodeFont());
     label.setText(u"000000      "_s);
     label.resize(72, 17);
@@ -122,9 +122,9 @@ void TestSpacedLabel::labelGrowsAndNeverNarrows()
 void TestSpacedLabel::digitsMoveByThePitch()
 {
     // The sixth digit's ink moves right by five gaps, the first digit's not at all.
-    TSqhLabel plain;
-    TSqhLabel spaced;
-    for (TSqhLabel* label : {&plain, &spaced}) {
+    SpacedLabel plain;
+    SpacedLabel spaced;
+    for (SpacedLabel* label : {&plain, &spaced}) {
         label->setFont(postcodeFont());
         label->setText(u"000000"_s);
         label->resize(300, 20);
@@ -142,7 +142,7 @@ void TestSpacedLabel::digitsMoveByThePitch()
 void TestSpacedLabel::sameSpacingDoesNotRepaint()
 {
     QWidget window;
-    auto* label = new TSqhLabel(&window);
+    auto* label = new SpacedLabel(&window);
     label->setText(u"123456"_s);
     label->setCharSpacing(4);
     window.show();
@@ -164,9 +164,9 @@ void TestSpacedLabel::sameSpacingDoesNotRepaint()
 void TestSpacedLabel::ampersandIsDrawn()
 {
     // "&8" shows the ampersand; a label treating it as an accelerator would show only "8".
-    TSqhLabel withAmpersand;
-    TSqhLabel digit;
-    for (TSqhLabel* label : {&withAmpersand, &digit}) {
+    SpacedLabel withAmpersand;
+    SpacedLabel digit;
+    for (SpacedLabel* label : {&withAmpersand, &digit}) {
         label->setFont(postcodeFont());
         label->resize(80, 20);
     }
@@ -183,7 +183,7 @@ void TestSpacedLabel::ampersandIsDrawn()
 
 void TestSpacedLabel::disabledIsEmbossed()
 {
-    TSqhLabel label;
+    SpacedLabel label;
     label.setFont(postcodeFont());
     label.setText(u"88"_s);
     label.resize(60, 24);

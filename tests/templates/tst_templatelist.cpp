@@ -2,8 +2,8 @@
 #include "Db.h"
 #include "ElementBox.h"
 #include "Fonts.h"
-#include "TkddForm.h"
-#include "TsjkddForm.h"
+#include "TemplateDesigner.h"
+#include "TemplateListWindow.h"
 
 #include "TestSupport.h"
 
@@ -23,15 +23,15 @@ namespace {
 struct List {
     TableLog log;
     PrintRequest request;
-    std::unique_ptr<TkddForm> form;
+    std::unique_ptr<TemplateListWindow> form;
 
     List()
     {
-        form = std::make_unique<TkddForm>(log, request);
+        form = std::make_unique<TemplateListWindow>(log, request);
         form->show();
         QCoreApplication::processEvents();
     }
-    TkddForm* operator->() const { return form.get(); }
+    TemplateListWindow* operator->() const { return form.get(); }
 
     void create(const QString& name, const QString& remark = {}) const
     {
@@ -195,14 +195,14 @@ void TestTemplateList::designOpensTheDesigner()
     QString opened;
     QSize picture;
     whenModal([&](QWidget* window) {
-        auto* designer = qobject_cast<TsjkddForm*>(window);
+        auto* designer = qobject_cast<TemplateDesigner*>(window);
         QVERIFY(designer);
         opened = designer->templateName();
         picture = designer->picturePanel()->size();
         QVERIFY(list.log.written.isEmpty());
         // Saving works while the list below still has the templates open.
         designer->box(u"suiMemo2"_s)->move(11, 22);
-        designer->button(u"suiButton1"_s)->click();
+        designer->button(u"saveButton"_s)->click();
         window->close();
     });
     if (byMenu)

@@ -4,7 +4,7 @@
 #include "Db.h"
 #include "PrintRequest.h"
 #include "TestSupport.h"
-#include "TkddinfoForm.h"
+#include "WaybillEntryWindow.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -24,13 +24,13 @@ struct EntryFixture {
     TableLog log;
     PrintRequest request;
     QList<PrintRequest> designed;
-    std::unique_ptr<TkddinfoForm> form;
+    std::unique_ptr<WaybillEntryWindow> form;
 
     ~EntryFixture() { Clock::setSource({}); }
 
     bool open()
     {
-        form = std::make_unique<TkddinfoForm>(log, request);
+        form = std::make_unique<WaybillEntryWindow>(log, request);
         form->setDesignerOpener([this] { designed << request; });
         form->show();
         return QTest::qWaitForWindowActive(form.get());

@@ -518,8 +518,8 @@ void TestEntryWindow::nameLabelsOpenTheBooks_data()
     QTest::addColumn<bool>("customers");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("receiver name label") << true << u"TkhdaForm"_s << u"客户档案"_s;
-    QTest::newRow("sender name label") << false << u"TdwdaForm"_s << u"单位档案"_s;
+    QTest::newRow("receiver name label") << true << u"CustomerBookWindow"_s << u"客户档案"_s;
+    QTest::newRow("sender name label") << false << u"SenderBookWindow"_s << u"单位档案"_s;
 }
 
 void TestEntryWindow::nameLabelsOpenTheBooks()

@@ -99,9 +99,9 @@ QString tableSource(int firstYear, int lastYear)
             u"// moment the Sun's apparent longitude reaches each multiple of 15 degrees (VSOP87D in the\n"
             u"// FK5 system, IAU 1980 nutation, aberration, Espenak-Meeus Delta T) and takes its day in\n"
             u"// China Standard Time. Do not edit by hand.\n"
-            u"#include \"ZtLunar.h\"\n"
+            u"#include \"ChineseCalendar.h\"\n"
             u"\n"
-            u"namespace ZtLunar {\n"
+            u"namespace ChineseCalendar {\n"
             u"\n"
             u"// clang-format off\n"
             u"const std::array<quint8, %3> SolarTermTable = {\n"_s.arg(firstYear)
@@ -116,7 +116,7 @@ QString tableSource(int firstYear, int lastYear)
     text += u"};\n"
             u"// clang-format on\n"
             u"\n"
-            u"} // namespace ZtLunar\n"_s;
+            u"} // namespace ChineseCalendar\n"_s;
     return text;
 }
 

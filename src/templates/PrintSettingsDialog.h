@@ -1,3 +1,4 @@
+// The print settings window of the designer: paper, margins, orientation, shown fields.
 #pragma once
 
 #include "ModalWindow.h"
@@ -8,20 +9,21 @@ class QCheckBox;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class TsjkddForm;
+class TemplateDesigner;
 
 // The print settings of the template open in the designer: which elements are shown (for
 // display only), the postcodes' character spacing (applied at once), the margins and paper
 // size in tenths of a millimetre and the orientation (applied on OK). Nothing is stored until
 // the designer saves.
-class TdyszForm : public ModalWindow {
+class PrintSettingsDialog : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TdyszForm(TsjkddForm& designer);
+    explicit PrintSettingsDialog(TemplateDesigner& designer);
 
-    // Check boxes by name ("suiCheckBox1" … "suiCheckBox18", "B1CheckBox" …, "C4CheckBox").
+    // Check boxes by the key of the element they show or hide ("suiMemo1" …, "SqhLabel1", "C4Memo").
     QCheckBox* checkBox(const QString& name) const { return m_checks.value(name); }
-    // "SuiSpinEdit1" … "SuiSpinEdit6".
+    // "receiverPostcodeSpacing", "senderPostcodeSpacing", "topMargin", "leftMargin", "paperWidth",
+    // "paperHeight".
     QSpinBox* spinBox(const QString& name) const { return m_spins.value(name); }
     QRadioButton* landscapeButton() const { return m_landscape; }
     QRadioButton* portraitButton() const { return m_portrait; }
@@ -33,10 +35,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void suiButton1Click(); // OK
+    void loadOnShow();
+    void onOkClicked(); // OK
 
-    TsjkddForm& m_designer;
+    TemplateDesigner& m_designer;
     QTabWidget* m_pages = nullptr;
     QHash<QString, QCheckBox*> m_checks;
     QHash<QString, QSpinBox*> m_spins;

@@ -1,11 +1,11 @@
-#include "ZtLunar.h"
+#include "ChineseCalendar.h"
 
 #include <algorithm>
 #include <bit>
 
 using namespace Qt::StringLiterals;
 
-namespace ZtLunar {
+namespace ChineseCalendar {
 
 // clang-format off
 constexpr std::array<quint16, 150> MonthSizeTable = {
@@ -258,4 +258,4 @@ QString LunarDateText(QDate date)
            LunarDayName(lunar.day).trimmed();
 }
 
-} // namespace ZtLunar
+} // namespace ChineseCalendar

@@ -1,3 +1,4 @@
+// The waybill query window (日常操作 → 快递单信息查询打印): find, mark and batch-print.
 #pragma once
 
 #include "ModalWindow.h"
@@ -24,10 +25,10 @@ class QSpinBox;
 // days of entry and serial numbers, lists them newest first with their selection marks, lets
 // the user mark and unmark them, and prints every marked record with one chosen template.
 // The grid stays empty until "查询" is pressed.
-class TlsdyForm : public ModalWindow {
+class WaybillQueryWindow : public ModalWindow {
     Q_OBJECT
 public:
-    TlsdyForm(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
+    WaybillQueryWindow(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
 
     // What opens the designer once the request is filled for a record; it returns when the
     // designer has closed. By default the template designer, modally, in print mode.
@@ -59,7 +60,7 @@ public:
     QPushButton* unmarkAllButton() const { return m_unmarkAll; }
     QCheckBox* previewBox() const { return m_preview; }
 
-    void ADOOpen(); // "查询": runs the query with the criteria as they stand
+    void runQuery(); // "查询": runs the query with the criteria as they stand
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,7 +72,7 @@ private:
     void buildLookups();
     void buildTemplateMenu();
 
-    void Click1(QAction* item); // a template item: prints every marked record with it
+    void printWithTemplate(QAction* item); // a template item: prints every marked record with it
 
     LogWriter& m_log;
     PrintRequest& m_request;

@@ -1,3 +1,4 @@
+// The template list window (日常操作 → 快递单设计): create, delete and open templates.
 #pragma once
 
 #include "ModalWindow.h"
@@ -11,10 +12,10 @@ class QPushButton;
 
 // The template list: lists the templates, creates one from the default template, deletes
 // one and opens one in the designer.
-class TkddForm : public ModalWindow {
+class TemplateListWindow : public ModalWindow {
     Q_OBJECT
 public:
-    TkddForm(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
+    TemplateListWindow(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return m_grid; }
     QLineEdit* nameEdit() const { return m_name; }
@@ -27,11 +28,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ADOOpen();
-    void Empty1();
-    void suiButton1Click();    // create
-    void suiDBGrid1DblClick(); // design
-    void N1Click();            // delete
+    void reloadList();
+    void clearInputs();
+    void onCreateClicked(); // create
+    void designCurrent();   // design
+    void deleteCurrent();   // delete
 
     LogWriter& m_log;
     PrintRequest& m_request;

@@ -1,9 +1,10 @@
-#include "TChangePassWordForm.h"
+// The change-password window (系统管理 → 修改密码).
+#include "ChangePasswordDialog.h"
 
 #include "Dialogs.h"
+#include "MainWindow.h"
 #include "PasswordLayout.h"
 #include "Passwords.h"
-#include "TMainMDIForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,9 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-TChangePassWordForm::TChangePassWordForm(TMainMDIForm& main) : ModalWindow(&main), m_main(main)
+ChangePasswordDialog::ChangePasswordDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
 {
-    setObjectName(u"TChangePassWordForm"_s);
+    setObjectName(u"ChangePasswordDialog"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     QGridLayout* grid = nullptr;
     PasswordLayout::setUp(this, u"修改密码"_s, u"修改密码"_s, grid, m_ok, m_cancel);
@@ -29,11 +30,11 @@ TChangePassWordForm::TChangePassWordForm(TMainMDIForm& main) : ModalWindow(&main
     onEnter(m_old, [this] { m_new->setFocus(); });
     onEnter(m_new, [this] { m_repeat->setFocus(); });
     onEnter(m_repeat, [this] { m_ok->click(); });
-    connect(m_ok, &QPushButton::clicked, this, &TChangePassWordForm::suiButton1Click);
+    connect(m_ok, &QPushButton::clicked, this, &ChangePasswordDialog::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TChangePassWordForm::suiButton1Click()
+void ChangePasswordDialog::onOkClicked()
 {
     const Passwords::Slot slot = Passwords::slotFor(m_operators->currentText());
     QString& inForce = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;

@@ -1,3 +1,4 @@
+// The operation log window (系统管理 → 日志查询).
 #pragma once
 
 #include "ModalWindow.h"
@@ -6,10 +7,10 @@ class DataGrid;
 class QPushButton;
 
 // The log window: lists the operation log newest first and can empty it.
-class TrzcxForm : public ModalWindow {
+class LogWindow : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TrzcxForm(QWidget* parent = nullptr);
+    explicit LogWindow(QWidget* parent = nullptr);
 
     DataGrid* grid() const { return m_grid; }
     QPushButton* queryButton() const { return m_query; }
@@ -17,8 +18,8 @@ public:
     QAction* clearAction() const { return m_clear; }
 
 private:
-    void suiButton1Click(); // "查询(&Q)"
-    void N1Click();         // "清空日志"
+    void onQueryClicked(); // "查询(&Q)"
+    void onSenderUnits();  // "清空日志"
 
     DataGrid* m_grid = nullptr;
     QPushButton* m_query = nullptr;

@@ -1,3 +1,4 @@
+// The about window (帮助 → 关于): product, version, memory and system.
 #pragma once
 
 #include "ModalWindow.h"
@@ -12,11 +13,11 @@ class QWidget;
 
 // The about window: product, version, the machine's memory and operating system. A click on
 // its status bar reveals the main menu's hidden "清空数据(&Q)".
-class TAbortForm : public ModalWindow {
+class AboutDialog : public ModalWindow {
     Q_OBJECT
 public:
-    TAbortForm(const QString& unitName, const QString& versionText, std::function<void()> revealClearData,
-               QWidget* parent = nullptr);
+    AboutDialog(const QString& unitName, const QString& versionText, std::function<void()> revealClearData,
+                QWidget* parent = nullptr);
 
     // "系统内存：" + the kilobytes grouped by threes in the current locale + "KB".
     static QString memoryLine(quint64 bytes);

@@ -1,4 +1,5 @@
-#include "TrzcxForm.h"
+// The operation log window (系统管理 → 日志查询).
+#include "LogWindow.h"
 
 #include "DataGrid.h"
 #include "Db.h"
@@ -12,9 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-TrzcxForm::TrzcxForm(QWidget* parent) : ModalWindow(parent)
+LogWindow::LogWindow(QWidget* parent) : ModalWindow(parent)
 {
-    setObjectName(u"TrzcxForm"_s);
+    setObjectName(u"LogWindow"_s);
     setWindowTitle(u"日志查询"_s);
 
     auto* control = new QGroupBox(u"控制部分"_s, this);
@@ -48,17 +49,17 @@ TrzcxForm::TrzcxForm(QWidget* parent) : ModalWindow(parent)
     layout->addWidget(details, 1);
     placeCentred(694, 447);
 
-    connect(m_query, &QPushButton::clicked, this, &TrzcxForm::suiButton1Click);
+    connect(m_query, &QPushButton::clicked, this, &LogWindow::onQueryClicked);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_clear, &QAction::triggered, this, &TrzcxForm::N1Click);
+    connect(m_clear, &QAction::triggered, this, &LogWindow::onSenderUnits);
 }
 
-void TrzcxForm::suiButton1Click()
+void LogWindow::onQueryClicked()
 {
     guarded(this, [this] { m_grid->open(OperationLog::listStatement()); });
 }
 
-void TrzcxForm::N1Click()
+void LogWindow::onSenderUnits()
 {
     m_grid->close();
     guarded(this, [] { OperationLog::clear(); });

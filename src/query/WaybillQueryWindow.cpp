@@ -1,4 +1,5 @@
-#include "TlsdyForm.h"
+// The waybill query window (日常操作 → 快递单信息查询打印): find, mark and batch-print.
+#include "WaybillQueryWindow.h"
 
 #include "AddressBookWindows.h"
 #include "AddressLookup.h"
@@ -11,7 +12,7 @@
 #include "RecordList.h"
 #include "RecordPrinting.h"
 #include "ResultMarks.h"
-#include "TsjkddForm.h"
+#include "TemplateDesigner.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -83,13 +84,13 @@ QSpinBox* serialBox(QWidget* parent, const QString& spoken, int value)
 
 } // namespace
 
-TlsdyForm::TlsdyForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+WaybillQueryWindow::WaybillQueryWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
     : ModalWindow(parent), m_log(log), m_request(request)
 {
-    setObjectName(u"TlsdyForm"_s);
+    setObjectName(u"WaybillQueryWindow"_s);
     setWindowTitle(u"快递单信息查询"_s);
     setFont(QFont(u"宋体"_s, 9));
-    m_openDesigner = [this] { showModal<TsjkddForm>(m_log, m_request, this); };
+    m_openDesigner = [this] { showModal<TemplateDesigner>(m_log, m_request, this); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +113,7 @@ TlsdyForm::TlsdyForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     m_receiverName->setFocus();
 }
 
-void TlsdyForm::buildCriteria()
+void WaybillQueryWindow::buildCriteria()
 {
     auto* upper = new QFrame(this);
     upper->setFrameShape(QFrame::StyledPanel);
@@ -178,7 +179,7 @@ void TlsdyForm::buildCriteria()
     // two name edits give it to their lookups, and Enter in the barcode edit does nothing.
     onEnter(m_barcode, [] {});
 
-    connect(m_query, &QPushButton::clicked, this, &TlsdyForm::ADOOpen);
+    connect(m_query, &QPushButton::clicked, this, &WaybillQueryWindow::runQuery);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_markCurrent, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, true); }); });
@@ -190,7 +191,7 @@ void TlsdyForm::buildCriteria()
             [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, false); }); });
 }
 
-void TlsdyForm::buildResult()
+void WaybillQueryWindow::buildResult()
 {
     auto* lower = new QFrame(this);
     lower->setFrameShape(QFrame::StyledPanel);
@@ -224,7 +225,7 @@ void TlsdyForm::buildResult()
             [this] { guarded(this, [this] { ResultMarks::toggleCurrent(*m_grid); }); });
 }
 
-void TlsdyForm::buildLookups()
+void WaybillQueryWindow::buildLookups()
 {
     // With no fills and no pick focus set, a pick copies only the name and the focus stays.
     m_customerLookup =
@@ -234,7 +235,7 @@ void TlsdyForm::buildLookups()
     m_senderUnitLookup->hideWhenFocused(m_barcode);
 }
 
-void TlsdyForm::buildTemplateMenu()
+void WaybillQueryWindow::buildTemplateMenu()
 {
     m_menu = new QMenu(this);
     m_menu->addSeparator();
@@ -242,11 +243,11 @@ void TlsdyForm::buildTemplateMenu()
     m_grid->setContextMenu(m_menu);
     connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
 
-    m_templateItems =
-        RecordPrinting::addStoredTemplateItems(m_menu, this, [this](QAction* item) { Click1(item); });
+    m_templateItems = RecordPrinting::addStoredTemplateItems(
+        m_menu, this, [this](QAction* item) { printWithTemplate(item); });
 }
 
-void TlsdyForm::ADOOpen()
+void WaybillQueryWindow::runQuery()
 {
     const QueryCriteria criteria{
         m_receiverName->text(), m_senderName->text(),      m_barcode->text(),       m_startDate->date(),
@@ -259,7 +260,7 @@ void TlsdyForm::ADOOpen()
     });
 }
 
-void TlsdyForm::Click1(QAction* item)
+void WaybillQueryWindow::printWithTemplate(QAction* item)
 {
     const QString templateName = RecordPrinting::templateName(item);
     const bool preview = m_preview->isChecked();
@@ -269,7 +270,7 @@ void TlsdyForm::Click1(QAction* item)
     });
 }
 
-bool TlsdyForm::eventFilter(QObject* watched, QEvent* event)
+bool WaybillQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_print && event->type() == QEvent::MouseButtonPress) {
         RecordList::popUpAtMenuPoint(m_menu);
@@ -288,7 +289,7 @@ bool TlsdyForm::eventFilter(QObject* watched, QEvent* event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-void TlsdyForm::keyPressEvent(QKeyEvent* event)
+void WaybillQueryWindow::keyPressEvent(QKeyEvent* event)
 {
     // Enter that no control has taken moves on to the next control, as Tab does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

@@ -15,7 +15,7 @@
 // to 10 February 2051 (offset 54827) and the solar terms cover 1 January 1901 to 31 December
 // 2050. Outside those spans nothing reads past a table: the conversion gives the empty date
 // {0, 0, 0}, the term lookup 0, and LunarDateText an empty text.
-namespace ZtLunar {
+namespace ChineseCalendar {
 
 // A date of the Chinese lunisolar calendar. year is the Gregorian year in which the lunar year
 // begins; a day of a leap month carries the number of the month the leap month follows (there
@@ -93,4 +93,4 @@ QString LunarDayName(quint16 day);
 // ("丙午 马年十一月初三"). An empty text for an invalid date or one outside 1901 to 2050.
 QString LunarDateText(QDate date);
 
-} // namespace ZtLunar
+} // namespace ChineseCalendar

@@ -1,3 +1,4 @@
+// The waybill entry window (日常操作 → 录入快递单信息): type, save and print records.
 #pragma once
 
 #include "ModalWindow.h"
@@ -22,10 +23,10 @@ class QPushButton;
 // today's date; the list below shows every record, newest first. The list's menu prints the
 // current record with a chosen template, fetches it back into the inputs, deletes it, clears
 // the inputs and finds a record by its barcode. The goods text is remembered between records.
-class TkddinfoForm : public ModalWindow {
+class WaybillEntryWindow : public ModalWindow {
     Q_OBJECT
 public:
-    TkddinfoForm(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
+    WaybillEntryWindow(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
 
     // What opens the designer once the request is filled; it returns when the designer has
     // closed. By default the template designer, modally, in print mode.
@@ -52,8 +53,8 @@ public:
     QPushButton* printButton() const { return m_print; }
     QCheckBox* previewBox() const { return m_preview; }
 
-    void ADOOpen(); // reloads the record list, newest first
-    void Empty1();  // empties the receiver's inputs and restores the remembered goods
+    void reloadList();  // reloads the record list, newest first
+    void clearInputs(); // empties the receiver's inputs and restores the remembered goods
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,8 +66,8 @@ private:
     void buildLookups();
     void fillDefaultSender();
 
-    void suiButton1Click();     // "保存(&O)": stores the inputs as a new record
-    void Click1(QAction* item); // a template item: prints the current record with it
+    void onSaveClicked();                  // "保存(&O)": stores the inputs as a new record
+    void printWithTemplate(QAction* item); // a template item: prints the current record with it
     void fetchCurrent();
     void deleteCurrent();
     void fetchAndDelete();

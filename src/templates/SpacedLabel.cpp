@@ -1,4 +1,4 @@
-#include "TSqhLabel.h"
+#include "SpacedLabel.h"
 
 #include "SpacedText.h"
 
@@ -7,14 +7,14 @@
 
 #include <cmath>
 
-TSqhLabel::TSqhLabel(QWidget* parent) : QLabel(parent)
+SpacedLabel::SpacedLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TSqhLabel::setCharSpacing(int spacing)
+void SpacedLabel::setCharSpacing(int spacing)
 {
     if (spacing == m_charSpacing)
         return;
@@ -23,7 +23,7 @@ void TSqhLabel::setCharSpacing(int spacing)
     update();
 }
 
-void TSqhLabel::growToFit()
+void SpacedLabel::growToFit()
 {
     const QMargins margins = contentsMargins();
     const qreal textWidth = SpacedText::measure(font(), this, text(), m_charSpacing, m_lineSpacing).width();
@@ -32,7 +32,7 @@ void TSqhLabel::growToFit()
         resize(needed, height());
 }
 
-QSize TSqhLabel::sizeHint() const
+QSize SpacedLabel::sizeHint() const
 {
     const QSizeF size = SpacedText::measure(font(), this, text(), m_charSpacing, m_lineSpacing);
     const QMargins margins = contentsMargins();
@@ -40,12 +40,12 @@ QSize TSqhLabel::sizeHint() const
                  int(std::ceil(size.height())) + margins.top() + margins.bottom());
 }
 
-QSize TSqhLabel::minimumSizeHint() const
+QSize SpacedLabel::minimumSizeHint() const
 {
     return sizeHint();
 }
 
-void TSqhLabel::paintEvent(QPaintEvent*)
+void SpacedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
@@ -65,7 +65,7 @@ void TSqhLabel::paintEvent(QPaintEvent*)
     growToFit();
 }
 
-void TSqhLabel::changeEvent(QEvent* event)
+void SpacedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)

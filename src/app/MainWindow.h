@@ -1,3 +1,4 @@
+// The main window: menu, clock and status bar, background picture; opens every other window.
 #pragma once
 
 #include "OperationLog.h"
@@ -17,11 +18,11 @@ class PicturePanel;
 
 // The main window: the frame whose menu opens every other window, the owner of the
 // program-wide values, the one database connection and the operation log writer.
-class TMainMDIForm : public QMainWindow, public LogWriter {
+class MainWindow : public QMainWindow, public LogWriter {
     Q_OBJECT
 public:
-    explicit TMainMDIForm(QWidget* parent = nullptr);
-    ~TMainMDIForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // False when the data file could not be opened at creation: the message has been shown
     // and the program is to end without a login.
@@ -35,7 +36,7 @@ public:
     static QPoint placement(const QSize& screen, const QSize& window);
 
     // The operation log writer every window uses.
-    void rz(const QString& text) override;
+    void writeLog(const QString& text) override;
 
     // The login's outcomes: the administrator gets every item, the second operator only the
     // commands of the first menu.
@@ -46,7 +47,7 @@ public:
     PrintRequest& printRequest() { return m_printRequest; }
 
     // Loads a picture into the picture panel and shows it; raises ZtError on a bad file.
-    void LoadBackground(const QString& path);
+    void loadBackground(const QString& path);
     bool backgroundShown() const;
 
     // The program-wide values.
@@ -59,31 +60,27 @@ public:
     QString OperatorName;
     unsigned long HotKeyAtom = 0;
 
-    // The menu items, named as the program has always named them.
-    QAction* MenuItem2 = nullptr; // 设置背景(&S)
-    QAction* N8 = nullptr;        // 修改密码
-    QAction* N5 = nullptr;        // 日志查询
-    QAction* N18 = nullptr;       // separator
-    QAction* N22 = nullptr;       // 数据备份
-    QAction* N3 = nullptr;        // separator
-    QAction* N4 = nullptr;        // 清空常用设置 (never shown)
-    QAction* Q2 = nullptr;        // 清空数据(&Q) (revealed by the about window)
-    QAction* MenuItem4 = nullptr; // 退出(&E)
-    QAction* N1 = nullptr;        // 单位信息
-    QAction* N2 = nullptr;        // 客户档案
-    QAction* N6 = nullptr;        // 快递单设计
-    QAction* N7 = nullptr;        // separator
-    QAction* N9 = nullptr;        // 录入快递单信息
-    QAction* N10 = nullptr;       // separator
-    QAction* N11 = nullptr;       // 快递单信息查询打印
-    QAction* A2 = nullptr;        // 关于(&A)
+    // The menu commands.
+    QAction* setBackgroundAction = nullptr;  // 设置背景(&S)
+    QAction* changePasswordAction = nullptr; // 修改密码
+    QAction* logQueryAction = nullptr;       // 日志查询
+    QAction* backupAction = nullptr;         // 数据备份
+    QAction* clearSettingsAction = nullptr;  // 清空常用设置 (never shown)
+    QAction* clearDataAction = nullptr;      // 清空数据(&Q) (revealed by the about window)
+    QAction* exitAction = nullptr;           // 退出(&E)
+    QAction* senderUnitsAction = nullptr;    // 单位信息
+    QAction* customersAction = nullptr;      // 客户档案
+    QAction* templatesAction = nullptr;      // 快递单设计
+    QAction* waybillEntryAction = nullptr;   // 录入快递单信息
+    QAction* waybillQueryAction = nullptr;   // 快递单信息查询打印
+    QAction* aboutAction = nullptr;          // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
 
     // The status bar panels 0 to 3, inside the picture panel.
     QLabel* statusPanel(int index) const;
 
-    QTimer* Timer1 = nullptr; // the clock, once a second
-    QTimer* Timer2 = nullptr; // the one-shot login trigger
+    QTimer* clockTimer = nullptr; // the clock, once a second
+    QTimer* loginTimer = nullptr; // the one-shot login trigger
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,24 +88,24 @@ protected:
 
 private:
     void buildMenus();
-    void FormShow();
-    void Timer1Timer();
-    void Timer2Timer();
+    void loadOnShow();
+    void updateClock();
+    void openLogin();
     void setMenuItemsEnabled(int fromMenu, bool enabled);
 
-    void MenuItem2Click(); // 设置背景(&S)
-    void N8Click();        // 修改密码
-    void N5Click();        // 日志查询
-    void N1Click();        // 单位信息
-    void N2Click();        // 客户档案
-    void N6Click();        // 快递单设计
-    void N9Click();        // 录入快递单信息
-    void N11Click();       // 快递单信息查询打印
-    void N22Click();       // 数据备份
-    void N4Click();        // 清空常用设置
-    void Q2Click();        // 清空数据(&Q)
-    void E1Click();        // 退出(&E)
-    void A2Click();        // 关于(&A)
+    void onSetBackground();  // 设置背景(&S)
+    void onChangePassword(); // 修改密码
+    void onShowLog();        // 日志查询
+    void onSenderUnits();    // 单位信息
+    void onCustomers();      // 客户档案
+    void onTemplates();      // 快递单设计
+    void onWaybillEntry();   // 录入快递单信息
+    void onWaybillQuery();   // 快递单信息查询打印
+    void onBackup();         // 数据备份
+    void onClearSettings();  // 清空常用设置
+    void onClearData();      // 清空数据(&Q)
+    void onExit();           // 退出(&E)
+    void onAbout();          // 关于(&A)
 
     SettingsStore m_settings;
     PrintRequest m_printRequest;

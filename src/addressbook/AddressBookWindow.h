@@ -1,3 +1,4 @@
+// The address book window that the customer and sender-unit books share.
 #pragma once
 
 #include "AddressBook.h"
@@ -16,7 +17,7 @@ class QPushButton;
 // code. An entry is only added or deleted; to change one the user fetches it back into the
 // inputs and deletes it in one step, corrects it and saves it anew. The customer and the
 // sender-unit windows are this one window with their own columns and texts.
-class AddressBookForm : public ModalWindow {
+class AddressBookWindow : public ModalWindow {
     Q_OBJECT
 public:
     const AddressBook& book() const { return m_book; }
@@ -32,15 +33,15 @@ public:
     QAction* deleteAction() const { return m_delete; }
     QAction* clearAction() const { return m_clear; }
 
-    void ADOOpen(); // reloads the list from the table
-    void Empty1();  // empties every input; the focus stays where it is
+    void reloadList();  // reloads the list from the table
+    void clearInputs(); // empties every input; the focus stays where it is
 
 protected:
-    AddressBookForm(AddressBookKind kind, QWidget* parent);
+    AddressBookWindow(AddressBookKind kind, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
 private:
-    void suiButton1Click(); // "保存"
+    void onSaveClicked(); // "保存"
     void nameChanged();
     void fetchCurrent();
     void deleteCurrent();

@@ -1,4 +1,4 @@
-#include "PubFunc.h"
+#include "FileCopy.h"
 
 #include "Db.h"
 #include "Dialogs.h"

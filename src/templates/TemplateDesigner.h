@@ -1,3 +1,4 @@
+// The template designer: fields dragged over the form picture; also prints a record.
 #pragma once
 
 #include "ModalWindow.h"
@@ -13,15 +14,15 @@ class FormPicture;
 class QPushButton;
 class QScrollArea;
 class QTimer;
-class TSqhLabel;
+class SpacedLabel;
 
 // The waybill template designer: the template's fields laid over the picture of the blank
 // form, moved and resized with the mouse, given fonts, and saved. It reads the template name
 // (slot 0) and the print switch from the request when it is shown.
-class TsjkddForm : public ModalWindow {
+class TemplateDesigner : public ModalWindow {
     Q_OBJECT
 public:
-    TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
+    TemplateDesigner(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
 
     const QString& templateName() const { return m_templateName; }
 
@@ -31,7 +32,7 @@ public:
     TemplateElement element(const QString& name) const;
     void setElementShown(const QString& name, bool shown);
     // The two spaced postcode labels: 0 the receiver's (SqhLabel1), 1 the sender's.
-    TSqhLabel* postcodeLabel(int which) const { return m_postcodes[which]; }
+    SpacedLabel* postcodeLabel(int which) const { return m_postcodes[which]; }
     ElementBox* box(const QString& name) const { return m_boxes.value(name); }
     QWidget* elementWidget(const QString& name) const;
 
@@ -55,19 +56,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void loadOnShow();
     // Print mode: put the record's texts into the elements, then compose, output and start
     // the close timer. Runs in the show step after the template has loaded.
     void runPrintMode();
 
-    void suiButton1Click(); // save
-    void suiButton2Click(); // preview (printing)
-    void suiButton3Click(); // print settings
-    void suiButton4Click(); // clear picture
-    void suiButton5Click(); // set picture
-    void suiButton7Click(); // print (printing)
-    void Timer1Timer();     // closes the window after print mode
-    void suiMemo1DblClick(const QString& name);
+    void onSaveClicked();          // save
+    void onPreviewClicked();       // preview (printing)
+    void onPrintSettingsClicked(); // print settings
+    void onClearPictureClicked();  // clear picture
+    void onSetPictureClicked();    // set picture
+    void onPrintClicked();         // print (printing)
+    void closeAfterPrinting();     // closes the window after print mode
+    void chooseElementFont(const QString& name);
     void placeLabelOnHandle(int which);
 
     void setElement(const TemplateElement& element);
@@ -84,7 +85,7 @@ private:
     QWidget* m_canvas = nullptr;
     FormPicture* m_picture = nullptr;
     QHash<QString, ElementBox*> m_boxes;
-    TSqhLabel* m_postcodes[2] = {nullptr, nullptr};
+    SpacedLabel* m_postcodes[2] = {nullptr, nullptr};
     qint32 m_postcodeColours[2] = {kWindowTextColour, kWindowTextColour};
     QHash<QString, QPushButton*> m_buttons;
     QTimer* m_closeTimer = nullptr;

@@ -1,3 +1,4 @@
+// The login window shown at start: the operator and password that unlock the menu.
 #pragma once
 
 #include "ModalWindow.h"
@@ -5,14 +6,14 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TMainMDIForm;
+class MainWindow;
 
 // The login window the main window opens right after it is first shown. A correct password
 // enables the menu; a wrong one or "取消(&C)" ends the program.
-class TLoginForm : public ModalWindow {
+class LoginDialog : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TLoginForm(TMainMDIForm& main);
+    explicit LoginDialog(MainWindow& main);
 
     QComboBox* operatorList() const { return m_operators; }
     QLineEdit* passwordEdit() const { return m_password; }
@@ -20,10 +21,10 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
-    void suiButton1Click(); // "确定(&O)": the login check
-    void suiButton2Click(); // "取消(&C)": ends the program
+    void onOkClicked();     // "确定(&O)": the login check
+    void onCancelClicked(); // "取消(&C)": ends the program
 
-    TMainMDIForm& m_main;
+    MainWindow& m_main;
     QComboBox* m_operators = nullptr;
     QLineEdit* m_password = nullptr;
     QPushButton* m_ok = nullptr;

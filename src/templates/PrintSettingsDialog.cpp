@@ -1,8 +1,9 @@
-#include "TdyszForm.h"
+// The print settings window of the designer: paper, margins, orientation, shown fields.
+#include "PrintSettingsDialog.h"
 
-#include "TSqhLabel.h"
+#include "SpacedLabel.h"
+#include "TemplateDesigner.h"
 #include "TemplateElement.h"
-#include "TsjkddForm.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -22,35 +23,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Check box name and the element it stands for, per group, top to bottom.
-struct CheckBoxFor {
-    const char16_t* box;
-    const char16_t* element;
+// The elements whose check boxes the 显示 page shows, per group, top to bottom. Each check box
+// is named after its element's stored key.
+using ElementKey = const char16_t*;
+constexpr ElementKey kReceiver[] = {
+    u"suiMemo1", u"suiMemo16", u"suiMemo2", u"suiMemo3", u"suiMemo4", u"SqhLabel1",
 };
-constexpr CheckBoxFor kReceiver[] = {
-    {u"suiCheckBox1", u"suiMemo1"}, {u"suiCheckBox16", u"suiMemo16"}, {u"suiCheckBox2", u"suiMemo2"},
-    {u"suiCheckBox3", u"suiMemo3"}, {u"suiCheckBox4", u"suiMemo4"},   {u"suiCheckBox17", u"SqhLabel1"},
+constexpr ElementKey kSender[] = {
+    u"suiMemo5", u"suiMemo9", u"suiMemo6", u"suiMemo7", u"suiMemo8", u"SqhLabel2",
 };
-constexpr CheckBoxFor kSender[] = {
-    {u"suiCheckBox5", u"suiMemo5"}, {u"suiCheckBox9", u"suiMemo9"}, {u"suiCheckBox6", u"suiMemo6"},
-    {u"suiCheckBox7", u"suiMemo7"}, {u"suiCheckBox8", u"suiMemo8"}, {u"suiCheckBox18", u"SqhLabel2"},
-};
-constexpr CheckBoxFor kOther[] = {
-    {u"suiCheckBox10", u"suiMemo10"}, {u"suiCheckBox11", u"suiMemo11"}, {u"suiCheckBox12", u"suiMemo12"},
-    {u"suiCheckBox13", u"suiMemo13"}, {u"suiCheckBox14", u"suiMemo14"}, {u"suiCheckBox15", u"suiMemo15"},
-    {u"B1CheckBox", u"B1Memo"},       {u"B2CheckBox", u"B2Memo"},       {u"B3CheckBox", u"B3Memo"},
-    {u"C1CheckBox", u"C1Memo"},       {u"C2CheckBox", u"C2Memo"},       {u"C3CheckBox", u"C3Memo"},
-    {u"C4CheckBox", u"C4Memo"},
+constexpr ElementKey kOther[] = {
+    u"suiMemo10", u"suiMemo11", u"suiMemo12", u"suiMemo13", u"suiMemo14", u"suiMemo15", u"B1Memo",
+    u"B2Memo",    u"B3Memo",    u"C1Memo",    u"C2Memo",    u"C3Memo",    u"C4Memo",
 };
 
 template <std::size_t N>
-void forEachCheck(const CheckBoxFor (&group)[N], const std::function<void(const CheckBoxFor&)>& action)
+void forEachCheck(const ElementKey (&group)[N], const std::function<void(const ElementKey&)>& action)
 {
-    for (const CheckBoxFor& entry : group)
+    for (const ElementKey& entry : group)
         action(entry);
 }
 
-void forAllChecks(const std::function<void(const CheckBoxFor&)>& action)
+void forAllChecks(const std::function<void(const ElementKey&)>& action)
 {
     forEachCheck(kReceiver, action);
     forEachCheck(kSender, action);
@@ -68,9 +62,10 @@ QSpinBox* unlimitedSpin(const QString& name, QWidget* parent)
 
 } // namespace
 
-TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(designer)
+PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
+    : ModalWindow(&designer), m_designer(designer)
 {
-    setObjectName(u"TdyszForm"_s);
+    setObjectName(u"PrintSettingsDialog"_s);
     setWindowTitle(u"打印设置"_s);
     setFont(QFont(u"宋体"_s, 9));
 
@@ -87,9 +82,9 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
         auto* grid = new QGridLayout;
         column->addLayout(grid);
         int index = 0;
-        for (const CheckBoxFor& entry : group) {
+        for (const ElementKey& entry : group) {
             auto* check = new QCheckBox(box);
-            check->setObjectName(QString::fromUtf16(entry.box));
+            check->setObjectName(QString::fromUtf16(entry));
             m_checks.insert(check->objectName(), check);
             grid->addWidget(check, index % 8, index / 8);
             ++index;
@@ -108,8 +103,8 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
         column->addStretch();
         displayLayout->addWidget(box);
     };
-    addGroup(u"收件方"_s, kReceiver, u"SuiSpinEdit1"_s);
-    addGroup(u"发件方"_s, kSender, u"SuiSpinEdit2"_s);
+    addGroup(u"收件方"_s, kReceiver, u"receiverPostcodeSpacing"_s);
+    addGroup(u"发件方"_s, kSender, u"senderPostcodeSpacing"_s);
     addGroup(u"其他"_s, kOther, QString());
     display->setEnabled(false);
 
@@ -118,10 +113,10 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
     setup->setObjectName(u"PageSetupPage"_s);
     auto* form = new QFormLayout;
     const std::pair<const char16_t*, const char16_t*> spins[] = {
-        {u"SuiSpinEdit3", u"上 边 距(0.1mm)"},
-        {u"SuiSpinEdit4", u"左 边 距(0.1mm)"},
-        {u"SuiSpinEdit5", u"纸张宽度(0.1mm)"},
-        {u"SuiSpinEdit6", u"纸张高度(0.1mm)"},
+        {u"topMargin", u"上 边 距(0.1mm)"},
+        {u"leftMargin", u"左 边 距(0.1mm)"},
+        {u"paperWidth", u"纸张宽度(0.1mm)"},
+        {u"paperHeight", u"纸张高度(0.1mm)"},
     };
     for (const auto& [name, caption] : spins) {
         QSpinBox* spin = unlimitedSpin(QString::fromUtf16(name), setup);
@@ -130,10 +125,10 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
         label->setBuddy(spin);
         form->addRow(label, spin);
     }
-    m_spins.value(u"SuiSpinEdit3"_s)->setValue(100);
-    m_spins.value(u"SuiSpinEdit4"_s)->setValue(100);
-    m_spins.value(u"SuiSpinEdit5"_s)->setValue(1480);
-    m_spins.value(u"SuiSpinEdit6"_s)->setValue(2100);
+    m_spins.value(u"topMargin"_s)->setValue(100);
+    m_spins.value(u"leftMargin"_s)->setValue(100);
+    m_spins.value(u"paperWidth"_s)->setValue(1480);
+    m_spins.value(u"paperHeight"_s)->setValue(2100);
     auto* orientation = new QGroupBox(u"纸张方向"_s, setup);
     m_landscape = new QRadioButton(u"横向"_s, orientation);
     m_portrait = new QRadioButton(u"纵向"_s, orientation);
@@ -161,9 +156,9 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
     auto* ok = new QPushButton(u"确定"_s, bottom);
-    ok->setObjectName(u"suiButton1"_s);
+    ok->setObjectName(u"okButton"_s);
     auto* cancel = new QPushButton(u"取消"_s, bottom);
-    cancel->setObjectName(u"suiButton2"_s);
+    cancel->setObjectName(u"cancelButton"_s);
     m_ok = ok;
     m_cancel = cancel;
     auto* bottomLayout = new QHBoxLayout(bottom);
@@ -177,71 +172,71 @@ TdyszForm::TdyszForm(TsjkddForm& designer) : ModalWindow(&designer), m_designer(
     placeCentred(469, 409);
 
     // The spacing applies at once, also while the window fills the boxes.
-    connect(m_spins.value(u"SuiSpinEdit1"_s), &QSpinBox::valueChanged, this,
+    connect(m_spins.value(u"receiverPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
             [this](int value) { m_designer.postcodeLabel(0)->setCharSpacing(value); });
-    connect(m_spins.value(u"SuiSpinEdit2"_s), &QSpinBox::valueChanged, this,
+    connect(m_spins.value(u"senderPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
             [this](int value) { m_designer.postcodeLabel(1)->setCharSpacing(value); });
-    connect(ok, &QPushButton::clicked, this, &TdyszForm::suiButton1Click);
+    connect(ok, &QPushButton::clicked, this, &PrintSettingsDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QWidget* TdyszForm::okButton() const
+QWidget* PrintSettingsDialog::okButton() const
 {
     return m_ok;
 }
 
-QWidget* TdyszForm::cancelButton() const
+QWidget* PrintSettingsDialog::cancelButton() const
 {
     return m_cancel;
 }
 
-void TdyszForm::showEvent(QShowEvent* event)
+void PrintSettingsDialog::showEvent(QShowEvent* event)
 {
     ModalWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    loadOnShow();
 }
 
-void TdyszForm::FormShow()
+void PrintSettingsDialog::loadOnShow()
 {
-    forAllChecks([this](const CheckBoxFor& entry) {
-        const TemplateElement element = m_designer.element(QString::fromUtf16(entry.element));
-        QCheckBox* check = m_checks.value(QString::fromUtf16(entry.box));
+    forAllChecks([this](const ElementKey& entry) {
+        const TemplateElement element = m_designer.element(QString::fromUtf16(entry));
+        QCheckBox* check = m_checks.value(QString::fromUtf16(entry));
         // The caption is what the element shows now; an ampersand in it is no shortcut.
         QString caption = element.text;
         caption.replace(u"&"_s, u"&&"_s);
         check->setText(caption);
         check->setChecked(element.shown);
     });
-    m_checks.value(u"suiCheckBox17"_s)->setText(u"收件方邮编"_s);
-    m_checks.value(u"suiCheckBox18"_s)->setText(u"发件方邮编"_s);
-    m_spins.value(u"SuiSpinEdit1"_s)->setValue(m_designer.postcodeLabel(0)->CharSpacing());
-    m_spins.value(u"SuiSpinEdit2"_s)->setValue(m_designer.postcodeLabel(1)->CharSpacing());
+    m_checks.value(u"SqhLabel1"_s)->setText(u"收件方邮编"_s);
+    m_checks.value(u"SqhLabel2"_s)->setText(u"发件方邮编"_s);
+    m_spins.value(u"receiverPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(0)->CharSpacing());
+    m_spins.value(u"senderPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(1)->CharSpacing());
 
     const TemplatePage& page = m_designer.page();
-    m_spins.value(u"SuiSpinEdit3"_s)->setValue(tenthsOfMillimetre(page.topMargin));
-    m_spins.value(u"SuiSpinEdit4"_s)->setValue(tenthsOfMillimetre(page.leftMargin));
-    m_spins.value(u"SuiSpinEdit5"_s)->setValue(tenthsOfMillimetre(page.paperWidth));
-    m_spins.value(u"SuiSpinEdit6"_s)->setValue(tenthsOfMillimetre(page.paperHeight));
+    m_spins.value(u"topMargin"_s)->setValue(tenthsOfMillimetre(page.topMargin));
+    m_spins.value(u"leftMargin"_s)->setValue(tenthsOfMillimetre(page.leftMargin));
+    m_spins.value(u"paperWidth"_s)->setValue(tenthsOfMillimetre(page.paperWidth));
+    m_spins.value(u"paperHeight"_s)->setValue(tenthsOfMillimetre(page.paperHeight));
     (page.landscape ? m_landscape : m_portrait)->setChecked(true);
 }
 
-void TdyszForm::suiButton1Click()
+void PrintSettingsDialog::onOkClicked()
 {
-    forAllChecks([this](const CheckBoxFor& entry) {
-        m_designer.setElementShown(QString::fromUtf16(entry.element),
-                                   m_checks.value(QString::fromUtf16(entry.box))->isChecked());
+    forAllChecks([this](const ElementKey& entry) {
+        m_designer.setElementShown(QString::fromUtf16(entry),
+                                   m_checks.value(QString::fromUtf16(entry))->isChecked());
     });
-    m_designer.setElementShown(u"suiMemo17"_s, m_checks.value(u"suiCheckBox17"_s)->isChecked());
-    m_designer.setElementShown(u"suiMemo18"_s, m_checks.value(u"suiCheckBox18"_s)->isChecked());
+    m_designer.setElementShown(u"suiMemo17"_s, m_checks.value(u"SqhLabel1"_s)->isChecked());
+    m_designer.setElementShown(u"suiMemo18"_s, m_checks.value(u"SqhLabel2"_s)->isChecked());
 
     TemplatePage& page = m_designer.page();
-    page.topMargin = millimetresFromTenths(m_spins.value(u"SuiSpinEdit3"_s)->value());
-    page.leftMargin = millimetresFromTenths(m_spins.value(u"SuiSpinEdit4"_s)->value());
-    page.paperWidth = millimetresFromTenths(m_spins.value(u"SuiSpinEdit5"_s)->value());
-    page.paperHeight = millimetresFromTenths(m_spins.value(u"SuiSpinEdit6"_s)->value());
+    page.topMargin = millimetresFromTenths(m_spins.value(u"topMargin"_s)->value());
+    page.leftMargin = millimetresFromTenths(m_spins.value(u"leftMargin"_s)->value());
+    page.paperWidth = millimetresFromTenths(m_spins.value(u"paperWidth"_s)->value());
+    page.paperHeight = millimetresFromTenths(m_spins.value(u"paperHeight"_s)->value());
     page.landscape = m_landscape->isChecked();
     close();
 }

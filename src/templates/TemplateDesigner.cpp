@@ -1,4 +1,5 @@
-#include "TsjkddForm.h"
+// The template designer: fields dragged over the form picture; also prints a record.
+#include "TemplateDesigner.h"
 
 #include "Db.h"
 #include "Dialogs.h"
@@ -6,9 +7,9 @@
 #include "PaperForm.h"
 #include "PrintComposition.h"
 #include "PrintOutput.h"
+#include "PrintSettingsDialog.h"
 #include "ProgramFolder.h"
-#include "TSqhLabel.h"
-#include "TdyszForm.h"
+#include "SpacedLabel.h"
 #include "TemplateStore.h"
 
 #include <QEvent>
@@ -74,10 +75,10 @@ int postcodeIndex(const QString& name)
 
 } // namespace
 
-TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidget* parent)
     : ModalWindow(parent), m_log(log), m_request(request)
 {
-    setObjectName(u"TsjkddForm"_s);
+    setObjectName(u"TemplateDesigner"_s);
     setWindowTitle(u"快递单设计"_s);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -105,13 +106,13 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
         const char16_t* hint;
     };
     const ButtonLayout buttons[] = {
-        {u"suiButton1", u"保存", 20, u"做任何改动后请点击保存按钮!!"},
-        {u"suiButton3", u"打印设置", 114, u"注意:打印设置可设置纸张大小"},
-        {u"suiButton5", u"设置图片", 208, u""},
-        {u"suiButton4", u"清除图片", 302, u"点击清除按钮后,下次登录将清除图片!!"},
-        {u"suiButton2", u"预览", 396, u""},
-        {u"suiButton7", u"打印", 490, u""},
-        {u"suiButton6", u"退出", 584, u""},
+        {u"saveButton", u"保存", 20, u"做任何改动后请点击保存按钮!!"},
+        {u"printSettingsButton", u"打印设置", 114, u"注意:打印设置可设置纸张大小"},
+        {u"setPictureButton", u"设置图片", 208, u""},
+        {u"clearPictureButton", u"清除图片", 302, u"点击清除按钮后,下次登录将清除图片!!"},
+        {u"previewButton", u"预览", 396, u""},
+        {u"printButton", u"打印", 490, u""},
+        {u"exitButton", u"退出", 584, u""},
     };
     for (const ButtonLayout& entry : buttons) {
         auto* button = new QPushButton(QString::fromUtf16(entry.caption), top);
@@ -121,18 +122,21 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
         button->setAutoDefault(false);
         m_buttons.insert(button->objectName(), button);
     }
-    connect(button(u"suiButton1"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton1Click);
-    connect(button(u"suiButton2"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton2Click);
-    connect(button(u"suiButton3"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton3Click);
-    connect(button(u"suiButton4"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton4Click);
-    connect(button(u"suiButton5"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton5Click);
-    connect(button(u"suiButton7"_s), &QPushButton::clicked, this, &TsjkddForm::suiButton7Click);
-    connect(button(u"suiButton6"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(button(u"saveButton"_s), &QPushButton::clicked, this, &TemplateDesigner::onSaveClicked);
+    connect(button(u"previewButton"_s), &QPushButton::clicked, this, &TemplateDesigner::onPreviewClicked);
+    connect(button(u"printSettingsButton"_s), &QPushButton::clicked, this,
+            &TemplateDesigner::onPrintSettingsClicked);
+    connect(button(u"clearPictureButton"_s), &QPushButton::clicked, this,
+            &TemplateDesigner::onClearPictureClicked);
+    connect(button(u"setPictureButton"_s), &QPushButton::clicked, this,
+            &TemplateDesigner::onSetPictureClicked);
+    connect(button(u"printButton"_s), &QPushButton::clicked, this, &TemplateDesigner::onPrintClicked);
+    connect(button(u"exitButton"_s), &QPushButton::clicked, this, &QWidget::close);
 
     m_closeTimer = new QTimer(this);
     m_closeTimer->setSingleShot(true);
     m_closeTimer->setInterval(1);
-    connect(m_closeTimer, &QTimer::timeout, this, &TsjkddForm::Timer1Timer);
+    connect(m_closeTimer, &QTimer::timeout, this, &TemplateDesigner::closeAfterPrinting);
 
     // The scrolling area with the picture panel; the canvas only gives the scroll range.
     m_scroll = new QScrollArea(this);
@@ -147,7 +151,7 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
         const TemplateElement& element = entry.element;
         if (element.kind == ElementKind::Postcode) {
             const int which = postcodeIndex(element.name);
-            auto* label = new TSqhLabel(m_picture);
+            auto* label = new SpacedLabel(m_picture);
             label->setObjectName(element.name);
             label->setAccessibleName(entry.hint);
             label->setToolTip(entry.hint);
@@ -164,7 +168,7 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
             connect(box, &ElementBox::dragFinished, this, [this, which] { placeLabelOnHandle(which); });
         } else {
             connect(box, &ElementBox::fontRequested, this,
-                    [this, name = element.name] { suiMemo1DblClick(name); });
+                    [this, name = element.name] { chooseElementFont(name); });
         }
     }
 
@@ -177,10 +181,10 @@ TsjkddForm::TsjkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     placeCentred(739, 554);
     placePanel();
     setWindowState(windowState() | Qt::WindowMaximized);
-    button(u"suiButton3"_s)->setFocus();
+    button(u"printSettingsButton"_s)->setFocus();
 }
 
-QList<TemplateElement> TsjkddForm::elements() const
+QList<TemplateElement> TemplateDesigner::elements() const
 {
     QList<TemplateElement> list;
     for (const BuiltInElement& entry : builtInElements())
@@ -188,14 +192,14 @@ QList<TemplateElement> TsjkddForm::elements() const
     return list;
 }
 
-TemplateElement TsjkddForm::element(const QString& name) const
+TemplateElement TemplateDesigner::element(const QString& name) const
 {
     if (ElementBox* found = m_boxes.value(name))
         return found->state();
     const int which = postcodeIndex(name);
     if (which < 0)
         return {};
-    const TSqhLabel* label = m_postcodes[which];
+    const SpacedLabel* label = m_postcodes[which];
     TemplateElement result = findElement(name)->element;
     result.left = label->x();
     result.top = label->y();
@@ -211,7 +215,7 @@ TemplateElement TsjkddForm::element(const QString& name) const
     return result;
 }
 
-void TsjkddForm::setElement(const TemplateElement& element)
+void TemplateDesigner::setElement(const TemplateElement& element)
 {
     if (ElementBox* found = m_boxes.value(element.name)) {
         found->setState(element);
@@ -220,7 +224,7 @@ void TsjkddForm::setElement(const TemplateElement& element)
     const int which = postcodeIndex(element.name);
     if (which < 0)
         return;
-    TSqhLabel* label = m_postcodes[which];
+    SpacedLabel* label = m_postcodes[which];
     label->setGeometry(element.geometry());
     label->setVisible(element.shown);
     label->setFont(element.font());
@@ -233,13 +237,13 @@ void TsjkddForm::setElement(const TemplateElement& element)
     label->growToFit();
 }
 
-void TsjkddForm::setElementShown(const QString& name, bool shown)
+void TemplateDesigner::setElementShown(const QString& name, bool shown)
 {
     if (QWidget* widget = elementWidget(name))
         widget->setVisible(shown);
 }
 
-QWidget* TsjkddForm::elementWidget(const QString& name) const
+QWidget* TemplateDesigner::elementWidget(const QString& name) const
 {
     if (ElementBox* found = m_boxes.value(name))
         return found;
@@ -247,34 +251,34 @@ QWidget* TsjkddForm::elementWidget(const QString& name) const
     return which < 0 ? nullptr : m_postcodes[which];
 }
 
-QWidget* TsjkddForm::picturePanel() const
+QWidget* TemplateDesigner::picturePanel() const
 {
     return m_picture;
 }
 
-QPushButton* TsjkddForm::button(const QString& objectName) const
+QPushButton* TemplateDesigner::button(const QString& objectName) const
 {
     return m_buttons.value(objectName);
 }
 
-void TsjkddForm::showEvent(QShowEvent* event)
+void TemplateDesigner::showEvent(QShowEvent* event)
 {
     ModalWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    loadOnShow();
 }
 
-bool TsjkddForm::eventFilter(QObject* watched, QEvent* event)
+bool TemplateDesigner::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize) {
         // The window opens maximised after the show step; keep the picture centred.
         placePanel();
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-        for (TSqhLabel* label : m_postcodes) {
+        for (SpacedLabel* label : m_postcodes) {
             if (watched == label) {
-                suiMemo1DblClick(label->objectName());
+                chooseElementFont(label->objectName());
                 return true;
             }
         }
@@ -282,7 +286,7 @@ bool TsjkddForm::eventFilter(QObject* watched, QEvent* event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-void TsjkddForm::FormShow()
+void TemplateDesigner::loadOnShow()
 {
     m_templateName = m_request.Texts.value(0);
     StoredTemplate stored;
@@ -331,7 +335,7 @@ void TsjkddForm::FormShow()
     }
 }
 
-void TsjkddForm::runPrintMode()
+void TemplateDesigner::runPrintMode()
 {
     QList<TemplateElement> states = elements();
     PrintComposition::putRecordTexts(states, m_request.Texts);
@@ -339,10 +343,10 @@ void TsjkddForm::runPrintMode()
         if (each.kind != ElementKind::Handle)
             setElement(each);
     }
-    suiButton2Click();
+    onPreviewClicked();
 }
 
-void TsjkddForm::loadPicture(const QString& path)
+void TemplateDesigner::loadPicture(const QString& path)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -352,7 +356,7 @@ void TsjkddForm::loadPicture(const QString& path)
     m_picture->setPicture(picture);
 }
 
-void TsjkddForm::placePanel()
+void TemplateDesigner::placePanel()
 {
     // Centred across the area; a picture wider than the area starts left of it.
     const int left = (m_scroll->width() - m_picture->width()) / 2;
@@ -360,13 +364,13 @@ void TsjkddForm::placePanel()
     m_canvas->resize(std::max(left + m_picture->width(), 1), m_picture->height());
 }
 
-void TsjkddForm::placeLabelOnHandle(int which)
+void TemplateDesigner::placeLabelOnHandle(int which)
 {
     const ElementBox* handle = m_boxes.value(QString::fromUtf16(kHandles[which]));
     m_postcodes[which]->move(handle->x() - 20, handle->y() - 20);
 }
 
-void TsjkddForm::suiMemo1DblClick(const QString& name)
+void TemplateDesigner::chooseElementFont(const QString& name)
 {
     TemplateElement current = element(name);
     QFont font = current.font();
@@ -388,7 +392,7 @@ void TsjkddForm::suiMemo1DblClick(const QString& name)
     setElement(current);
 }
 
-void TsjkddForm::suiButton1Click()
+void TemplateDesigner::onSaveClicked()
 {
     QList<TemplateElement> stored;
     for (const TemplateElement& each : elements()) {
@@ -398,9 +402,9 @@ void TsjkddForm::suiButton1Click()
     guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); });
 }
 
-void TsjkddForm::suiButton2Click()
+void TemplateDesigner::onPreviewClicked()
 {
-    QPushButton* previewButton = button(u"suiButton2"_s);
+    QPushButton* previewButton = button(u"previewButton"_s);
     previewButton->setEnabled(false);
     // Every composition starts again from what the elements show now.
     const ComposedPage composed = PrintComposition::composePage(m_page, elements());
@@ -429,19 +433,19 @@ void TsjkddForm::suiButton2Click()
     previewButton->setEnabled(true);
 }
 
-void TsjkddForm::suiButton3Click()
+void TemplateDesigner::onPrintSettingsClicked()
 {
-    showModal<TdyszForm>(*this);
-    m_log.rz(u"打印设置"_s);
+    showModal<PrintSettingsDialog>(*this);
+    m_log.writeLog(u"打印设置"_s);
 }
 
-void TsjkddForm::suiButton4Click()
+void TemplateDesigner::onClearPictureClicked()
 {
     m_page.picturePath.clear();
     guarded(this, [this] { TemplateStore::clearPicture(m_templateName); });
 }
 
-void TsjkddForm::suiButton5Click()
+void TemplateDesigner::onSetPictureClicked()
 {
     const QString start = m_page.picturePath.isEmpty() ? ProgramFolder::file(u"jpg/"_s)
                                                        : resolvedPicturePath(m_page.picturePath);
@@ -455,14 +459,14 @@ void TsjkddForm::suiButton5Click()
     });
 }
 
-void TsjkddForm::suiButton7Click()
+void TemplateDesigner::onPrintClicked()
 {
     PrintNow = true;
-    suiButton2Click();
+    onPreviewClicked();
     PrintNow = false;
 }
 
-void TsjkddForm::Timer1Timer()
+void TemplateDesigner::closeAfterPrinting()
 {
     close();
 }

@@ -6,10 +6,10 @@
 // after every character (used for postcodes, whose digits must meet the boxes of a form).
 // It widens itself when the spaced text needs more room and never narrows; an ampersand is
 // shown as itself; a disabled label shows its text embossed.
-class TSqhLabel : public QLabel {
+class SpacedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TSqhLabel(QWidget* parent = nullptr);
+    explicit SpacedLabel(QWidget* parent = nullptr);
 
     int CharSpacing() const { return m_charSpacing; }
     // Repaints only when the value really changes.

@@ -1,4 +1,5 @@
-#include "AddressBookForm.h"
+// The address book window that the customer and sender-unit books share.
+#include "AddressBookWindow.h"
 
 #include "AddressBookStore.h"
 #include "DataGrid.h"
@@ -125,11 +126,11 @@ QString spokenName(QString label)
 
 } // namespace
 
-AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
+AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent)
     : ModalWindow(parent), m_book(addressBook(kind))
 {
     const Texts& texts = textsOf(kind);
-    setObjectName(kind == AddressBookKind::Customers ? u"TkhdaForm"_s : u"TdwdaForm"_s);
+    setObjectName(kind == AddressBookKind::Customers ? u"CustomerBookWindow"_s : u"SenderBookWindow"_s);
     setWindowTitle(texts.caption);
 
     QVBoxLayout* inputBody = nullptr;
@@ -205,34 +206,34 @@ AddressBookForm::AddressBookForm(AddressBookKind kind, QWidget* parent)
     placeCentred(766, 474);
     edit(u"A01"_s)->setFocus();
 
-    connect(m_save, &QPushButton::clicked, this, &AddressBookForm::suiButton1Click);
+    connect(m_save, &QPushButton::clicked, this, &AddressBookWindow::onSaveClicked);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    connect(edit(u"A02"_s), &QLineEdit::textChanged, this, &AddressBookForm::nameChanged);
-    connect(m_fetch, &QAction::triggered, this, &AddressBookForm::fetchCurrent);
-    connect(m_fetchAndDelete, &QAction::triggered, this, &AddressBookForm::fetchAndDelete);
-    connect(m_delete, &QAction::triggered, this, &AddressBookForm::deleteCurrent);
-    connect(m_clear, &QAction::triggered, this, &AddressBookForm::Empty1);
+    connect(edit(u"A02"_s), &QLineEdit::textChanged, this, &AddressBookWindow::nameChanged);
+    connect(m_fetch, &QAction::triggered, this, &AddressBookWindow::fetchCurrent);
+    connect(m_fetchAndDelete, &QAction::triggered, this, &AddressBookWindow::fetchAndDelete);
+    connect(m_delete, &QAction::triggered, this, &AddressBookWindow::deleteCurrent);
+    connect(m_clear, &QAction::triggered, this, &AddressBookWindow::clearInputs);
 }
 
-void AddressBookForm::showEvent(QShowEvent* event)
+void AddressBookWindow::showEvent(QShowEvent* event)
 {
     ModalWindow::showEvent(event);
     if (!event->spontaneous())
-        ADOOpen();
+        reloadList();
 }
 
-void AddressBookForm::ADOOpen()
+void AddressBookWindow::reloadList()
 {
     guarded(this, [this] { m_grid->open(AddressBookStore::listStatement(m_book)); });
 }
 
-void AddressBookForm::Empty1()
+void AddressBookWindow::clearInputs()
 {
     for (QLineEdit* input : std::as_const(m_edits))
         input->clear();
 }
 
-void AddressBookForm::suiButton1Click()
+void AddressBookWindow::onSaveClicked()
 {
     AddressBookEntry entry;
     for (const QString& column : m_book.columns)
@@ -245,8 +246,8 @@ void AddressBookForm::suiButton1Click()
     QLineEdit* correct = nullptr;
     switch (outcome) {
     case AddressBookStore::SaveOutcome::Saved:
-        ADOOpen();
-        Empty1();
+        reloadList();
+        clearInputs();
         return;
     case AddressBookStore::SaveOutcome::Incomplete:
         tip(this, u"请完整输入数据!!"_s);
@@ -263,7 +264,7 @@ void AddressBookForm::suiButton1Click()
     correct->setFocus();
 }
 
-void AddressBookForm::nameChanged()
+void AddressBookWindow::nameChanged()
 {
     // Only what the user does to the name computes the codes: a fetched entry keeps the codes
     // it was stored with, and a code corrected by hand stays until the name is typed into.
@@ -274,14 +275,14 @@ void AddressBookForm::nameChanged()
     edit(u"A04"_s)->setText(GetBM(name->text(), CodeMode::Wubi));
 }
 
-void AddressBookForm::fetchCurrent()
+void AddressBookWindow::fetchCurrent()
 {
     const int row = m_grid->currentRow();
     for (const QString& column : m_book.columns)
         edit(column)->setText(m_grid->text(row, column).trimmed());
 }
 
-void AddressBookForm::deleteCurrent()
+void AddressBookWindow::deleteCurrent()
 {
     // An empty list has nothing to delete; the command does nothing rather than report an
     // error about a row that is not there.
@@ -289,10 +290,10 @@ void AddressBookForm::deleteCurrent()
         return;
     const QString key = m_grid->currentText(u"A00"_s);
     if (guarded(this, [&] { AddressBookStore::remove(m_book, key); }))
-        ADOOpen();
+        reloadList();
 }
 
-void AddressBookForm::fetchAndDelete()
+void AddressBookWindow::fetchAndDelete()
 {
     fetchCurrent();
     deleteCurrent();

@@ -1,4 +1,5 @@
-#include "TkddinfoForm.h"
+// The waybill entry window (日常操作 → 录入快递单信息): type, save and print records.
+#include "WaybillEntryWindow.h"
 
 #include "AddressBookWindows.h"
 #include "AddressLookup.h"
@@ -8,7 +9,7 @@
 #include "GoodsMemory.h"
 #include "RecordList.h"
 #include "RecordPrinting.h"
-#include "TsjkddForm.h"
+#include "TemplateDesigner.h"
 #include "WaybillStore.h"
 
 #include <QCheckBox>
@@ -100,13 +101,13 @@ const QStringList& fetchedColumns()
 
 } // namespace
 
-TkddinfoForm::TkddinfoForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+WaybillEntryWindow::WaybillEntryWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
     : ModalWindow(parent), m_log(log), m_request(request)
 {
-    setObjectName(u"TkddinfoForm"_s);
+    setObjectName(u"WaybillEntryWindow"_s);
     setWindowTitle(u"快递单信息"_s);
     setFont(QFont(u"宋体"_s, 9));
-    m_openDesigner = [this] { showModal<TsjkddForm>(m_log, m_request, this); };
+    m_openDesigner = [this] { showModal<TemplateDesigner>(m_log, m_request, this); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,11 +132,11 @@ TkddinfoForm::TkddinfoForm(LogWriter& log, PrintRequest& request, QWidget* paren
     edit(u"A16"_s)->setFocus();
 
     guarded(this, [this] { fillDefaultSender(); });
-    m_templateItems =
-        RecordPrinting::addStoredTemplateItems(m_menu, this, [this](QAction* item) { Click1(item); });
+    m_templateItems = RecordPrinting::addStoredTemplateItems(
+        m_menu, this, [this](QAction* item) { printWithTemplate(item); });
 }
 
-void TkddinfoForm::buildInputs()
+void WaybillEntryWindow::buildInputs()
 {
     auto* upper = new QFrame(this);
     upper->setFrameShape(QFrame::StyledPanel);
@@ -185,11 +186,11 @@ void TkddinfoForm::buildInputs()
     onEnter(edit(u"A11"_s), [this] { goodsEnter(); });
     edit(u"A11"_s)->installEventFilter(this);
 
-    connect(m_save, &QPushButton::clicked, this, &TkddinfoForm::suiButton1Click);
+    connect(m_save, &QPushButton::clicked, this, &WaybillEntryWindow::onSaveClicked);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TkddinfoForm::buildList()
+void WaybillEntryWindow::buildList()
 {
     auto* lower = new QFrame(this);
     lower->setFrameShape(QFrame::StyledPanel);
@@ -233,14 +234,14 @@ void TkddinfoForm::buildList()
     m_locate = m_menu->addAction(u"条型码定位查询"_s);
     m_grid->setContextMenu(m_menu);
 
-    connect(m_fetch, &QAction::triggered, this, &TkddinfoForm::fetchCurrent);
-    connect(m_fetchAndDelete, &QAction::triggered, this, &TkddinfoForm::fetchAndDelete);
-    connect(m_delete, &QAction::triggered, this, &TkddinfoForm::deleteCurrent);
-    connect(m_clear, &QAction::triggered, this, &TkddinfoForm::Empty1);
+    connect(m_fetch, &QAction::triggered, this, &WaybillEntryWindow::fetchCurrent);
+    connect(m_fetchAndDelete, &QAction::triggered, this, &WaybillEntryWindow::fetchAndDelete);
+    connect(m_delete, &QAction::triggered, this, &WaybillEntryWindow::deleteCurrent);
+    connect(m_clear, &QAction::triggered, this, &WaybillEntryWindow::clearInputs);
     connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
 }
 
-void TkddinfoForm::buildLookups()
+void WaybillEntryWindow::buildLookups()
 {
     m_customerLookup =
         new AddressLookup(AddressBookKind::Customers, edit(u"A16"_s), this, AddressLookup::kCustomerPlace);
@@ -275,7 +276,7 @@ void TkddinfoForm::buildLookups()
     m_senderUnitLookup->hideWhenFocused(edit(u"A08"_s));
 }
 
-void TkddinfoForm::fillDefaultSender()
+void WaybillEntryWindow::fillDefaultSender()
 {
     const std::optional<AddressBookEntry> sender = WaybillStore::defaultSender();
     if (!sender)
@@ -288,16 +289,16 @@ void TkddinfoForm::fillDefaultSender()
         edit(input)->setText(sender->value(unitColumn).trimmed());
 }
 
-void TkddinfoForm::showEvent(QShowEvent* event)
+void WaybillEntryWindow::showEvent(QShowEvent* event)
 {
     ModalWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    Empty1();
-    ADOOpen();
+    clearInputs();
+    reloadList();
 }
 
-bool TkddinfoForm::eventFilter(QObject* watched, QEvent* event)
+bool WaybillEntryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_print && event->type() == QEvent::MouseButtonPress) {
         RecordList::popUpAtMenuPoint(m_menu);
@@ -322,47 +323,47 @@ bool TkddinfoForm::eventFilter(QObject* watched, QEvent* event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-void TkddinfoForm::ADOOpen()
+void WaybillEntryWindow::reloadList()
 {
     guarded(this, [this] { m_grid->open(WaybillStore::listStatement()); });
 }
 
-void TkddinfoForm::Empty1()
+void WaybillEntryWindow::clearInputs()
 {
     for (const QString& column : receiverColumnsCleared())
         edit(column)->clear();
     edit(u"A11"_s)->setText(GoodsMemory::restore());
 }
 
-void TkddinfoForm::suiButton1Click()
+void WaybillEntryWindow::onSaveClicked()
 {
     WaybillRecord inputs;
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         inputs.insert(it.key(), it.value()->text());
     if (!guarded(this, [&] { WaybillStore::insert(inputs); }))
         return;
-    ADOOpen();
-    Empty1();
+    reloadList();
+    clearInputs();
 }
 
-void TkddinfoForm::Click1(QAction* item)
+void WaybillEntryWindow::printWithTemplate(QAction* item)
 {
     if (m_grid->isEmpty())
         return;
     RecordPrinting::fillRequest(m_request, *m_grid, m_grid->currentRow(), RecordPrinting::templateName(item),
                                 m_preview->isChecked());
     guarded(this, m_openDesigner);
-    m_log.rz(u"快递单打印"_s);
+    m_log.writeLog(u"快递单打印"_s);
 }
 
-void TkddinfoForm::fetchCurrent()
+void WaybillEntryWindow::fetchCurrent()
 {
     const int row = m_grid->currentRow();
     for (const QString& column : fetchedColumns())
         edit(column)->setText(m_grid->text(row, column).trimmed());
 }
 
-void TkddinfoForm::deleteCurrent()
+void WaybillEntryWindow::deleteCurrent()
 {
     // An empty list has nothing to delete: the command does nothing rather than report an
     // error about a record that is not there.
@@ -370,16 +371,16 @@ void TkddinfoForm::deleteCurrent()
         return;
     const qint64 serial = m_grid->currentText(u"A00"_s).toLongLong();
     if (guarded(this, [serial] { WaybillStore::remove(serial); }))
-        ADOOpen();
+        reloadList();
 }
 
-void TkddinfoForm::fetchAndDelete()
+void WaybillEntryWindow::fetchAndDelete()
 {
     fetchCurrent();
     deleteCurrent();
 }
 
-void TkddinfoForm::goodsEnter()
+void WaybillEntryWindow::goodsEnter()
 {
     if (edit(u"A09"_s)->text().trimmed().isEmpty())
         edit(u"A09"_s)->setFocus(Qt::TabFocusReason);
@@ -387,7 +388,7 @@ void TkddinfoForm::goodsEnter()
         m_save->setFocus(Qt::TabFocusReason);
 }
 
-void TkddinfoForm::rememberGoods()
+void WaybillEntryWindow::rememberGoods()
 {
     const QString goods = edit(u"A11"_s)->text();
     guarded(this, [&goods] { GoodsMemory::remember(goods); });

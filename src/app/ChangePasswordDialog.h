@@ -1,3 +1,4 @@
+// The change-password window (系统管理 → 修改密码).
 #pragma once
 
 #include "ModalWindow.h"
@@ -5,13 +6,13 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TMainMDIForm;
+class MainWindow;
 
 // The change-password window of the menu command "修改密码".
-class TChangePassWordForm : public ModalWindow {
+class ChangePasswordDialog : public ModalWindow {
     Q_OBJECT
 public:
-    explicit TChangePassWordForm(TMainMDIForm& main);
+    explicit ChangePasswordDialog(MainWindow& main);
 
     QComboBox* operatorList() const { return m_operators; }
     QLineEdit* oldEdit() const { return m_old; }
@@ -21,9 +22,9 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
-    void suiButton1Click(); // "确定(&O)": the change check
+    void onOkClicked(); // "确定(&O)": the change check
 
-    TMainMDIForm& m_main;
+    MainWindow& m_main;
     QComboBox* m_operators = nullptr;
     QLineEdit* m_old = nullptr;
     QLineEdit* m_new = nullptr;

@@ -1,10 +1,11 @@
-#include "TkddForm.h"
+// The template list window (日常操作 → 快递单设计): create, delete and open templates.
+#include "TemplateListWindow.h"
 
 #include "DataGrid.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "TemplateDesigner.h"
 #include "TemplateStore.h"
-#include "TsjkddForm.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,10 @@
 
 using namespace Qt::StringLiterals;
 
-TkddForm::TkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
+TemplateListWindow::TemplateListWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
     : ModalWindow(parent), m_log(log), m_request(request)
 {
-    setObjectName(u"TkddForm"_s);
+    setObjectName(u"TemplateListWindow"_s);
     setWindowTitle(u"快递单名称"_s);
     setFont(QFont(u"宋体"_s, 9));
 
@@ -25,17 +26,17 @@ TkddForm::TkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     auto* nameLabel = new QLabel(u"名称"_s, inputs);
     nameLabel->move(8, 46);
     m_name = new QLineEdit(inputs);
-    m_name->setObjectName(u"suiEdit1"_s);
+    m_name->setObjectName(u"templateNameEdit"_s);
     m_name->setGeometry(39, 43, 114, 19);
     nameLabel->setBuddy(m_name);
     auto* remarkLabel = new QLabel(u"备注"_s, inputs);
     remarkLabel->move(160, 46);
     m_remark = new QLineEdit(inputs);
-    m_remark->setObjectName(u"suiEdit2"_s);
+    m_remark->setObjectName(u"templateRemarkEdit"_s);
     m_remark->setGeometry(191, 43, 114, 19);
     remarkLabel->setBuddy(m_remark);
     m_save = new QPushButton(u"保存"_s, inputs);
-    m_save->setObjectName(u"suiButton1"_s);
+    m_save->setObjectName(u"createButton"_s);
     m_save->setGeometry(320, 40, 57, 27);
     m_save->setAutoDefault(false);
     auto* note = new QLabel(u"注意:双击或右击鼠标下面的快递单名称可以设计此快递单!!"_s, inputs);
@@ -45,7 +46,7 @@ TkddForm::TkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     note->setPalette(red);
 
     m_grid = new DataGrid(this);
-    m_grid->setObjectName(u"suiDBGrid1"_s);
+    m_grid->setObjectName(u"templateGrid"_s);
     m_grid->setAccessibleName(u"快递单名称"_s);
     m_grid->setFixedHeight(146);
     m_grid->setColumns({
@@ -65,30 +66,30 @@ TkddForm::TkddForm(LogWriter& log, PrintRequest& request, QWidget* parent)
     layout->addWidget(m_grid);
     placeCentred(402, 272);
 
-    connect(m_save, &QPushButton::clicked, this, &TkddForm::suiButton1Click);
-    connect(m_grid, &DataGrid::doubleClickedAnywhere, this, &TkddForm::suiDBGrid1DblClick);
-    connect(m_design, &QAction::triggered, this, &TkddForm::suiDBGrid1DblClick);
-    connect(m_delete, &QAction::triggered, this, &TkddForm::N1Click);
+    connect(m_save, &QPushButton::clicked, this, &TemplateListWindow::onCreateClicked);
+    connect(m_grid, &DataGrid::doubleClickedAnywhere, this, &TemplateListWindow::designCurrent);
+    connect(m_design, &QAction::triggered, this, &TemplateListWindow::designCurrent);
+    connect(m_delete, &QAction::triggered, this, &TemplateListWindow::deleteCurrent);
 }
 
-void TkddForm::showEvent(QShowEvent* event)
+void TemplateListWindow::showEvent(QShowEvent* event)
 {
     ModalWindow::showEvent(event);
-    ADOOpen();
+    reloadList();
 }
 
-void TkddForm::ADOOpen()
+void TemplateListWindow::reloadList()
 {
     guarded(this, [this] { m_grid->open(TemplateStore::listStatement()); });
 }
 
-void TkddForm::Empty1()
+void TemplateListWindow::clearInputs()
 {
     m_name->clear();
     m_remark->clear();
 }
 
-void TkddForm::suiButton1Click()
+void TemplateListWindow::onCreateClicked()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
@@ -107,21 +108,21 @@ void TkddForm::suiButton1Click()
     }
     if (!guarded(this, [&] { TemplateStore::create(name, m_remark->text().trimmed()); }))
         return;
-    ADOOpen();
-    Empty1();
+    reloadList();
+    clearInputs();
 }
 
-void TkddForm::suiDBGrid1DblClick()
+void TemplateListWindow::designCurrent()
 {
     if (m_grid->isEmpty())
         return;
     m_request.PrintMode = false;
     m_request.Texts[0] = m_grid->currentText(u"A01"_s).trimmed();
-    showModal<TsjkddForm>(m_log, m_request, this);
-    m_log.rz(u"快递单设计"_s);
+    showModal<TemplateDesigner>(m_log, m_request, this);
+    m_log.writeLog(u"快递单设计"_s);
 }
 
-void TkddForm::N1Click()
+void TemplateListWindow::deleteCurrent()
 {
     if (m_grid->isEmpty())
         return;
@@ -129,6 +130,6 @@ void TkddForm::N1Click()
     const QString name = m_grid->currentText(u"A01"_s).trimmed();
     guarded(this, [&] {
         TemplateStore::remove(serial, name);
-        ADOOpen();
+        reloadList();
     });
 }

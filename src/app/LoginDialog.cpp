@@ -1,9 +1,10 @@
-#include "TLoginForm.h"
+// The login window shown at start: the operator and password that unlock the menu.
+#include "LoginDialog.h"
 
 #include "Dialogs.h"
+#include "MainWindow.h"
 #include "PasswordLayout.h"
 #include "Passwords.h"
-#include "TMainMDIForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,9 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-TLoginForm::TLoginForm(TMainMDIForm& main) : ModalWindow(&main), m_main(main)
+LoginDialog::LoginDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
 {
-    setObjectName(u"TLoginForm"_s);
+    setObjectName(u"LoginDialog"_s);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     QGridLayout* grid = nullptr;
     PasswordLayout::setUp(this, u"系统登录——默认密码：9817"_s, u"系统登录"_s, grid, m_ok, m_cancel);
@@ -31,12 +32,12 @@ TLoginForm::TLoginForm(TMainMDIForm& main) : ModalWindow(&main), m_main(main)
 
     onEnter(m_operators, [this] { m_password->setFocus(); });
     onEnter(m_password, [this] { m_ok->click(); });
-    connect(m_ok, &QPushButton::clicked, this, &TLoginForm::suiButton1Click);
-    connect(m_cancel, &QPushButton::clicked, this, &TLoginForm::suiButton2Click);
+    connect(m_ok, &QPushButton::clicked, this, &LoginDialog::onOkClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &LoginDialog::onCancelClicked);
     m_password->setFocus();
 }
 
-void TLoginForm::suiButton1Click()
+void LoginDialog::onOkClicked()
 {
     const Passwords::Slot slot = Passwords::slotFor(m_operators->currentText());
     const QString stored = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
@@ -53,7 +54,7 @@ void TLoginForm::suiButton1Click()
     close();
 }
 
-void TLoginForm::suiButton2Click()
+void LoginDialog::onCancelClicked()
 {
     close();
     m_main.endProgram();

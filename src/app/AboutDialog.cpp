@@ -1,4 +1,5 @@
-#include "TAbortForm.h"
+// The about window (帮助 → 关于): product, version, memory and system.
+#include "AboutDialog.h"
 
 #include "SystemInfo.h"
 
@@ -68,11 +69,11 @@ QLabel* line(const QString& name, const QString& family, int pixels, bool bold, 
 
 } // namespace
 
-TAbortForm::TAbortForm(const QString& unitName, const QString& versionText,
-                       std::function<void()> revealClearData, QWidget* parent)
+AboutDialog::AboutDialog(const QString& unitName, const QString& versionText,
+                         std::function<void()> revealClearData, QWidget* parent)
     : ModalWindow(parent)
 {
-    setObjectName(u"TAbortForm"_s);
+    setObjectName(u"AboutDialog"_s);
     setWindowTitle(u"关于"_s);
 
     const QColor maroon(0x80, 0x00, 0x00);
@@ -98,7 +99,7 @@ TAbortForm::TAbortForm(const QString& unitName, const QString& versionText,
     detailsLayout->addWidget(m_system);
 
     m_return = new QPushButton(u"返回(&R)"_s, this);
-    m_return->setObjectName(u"suiButton1"_s);
+    m_return->setObjectName(u"returnButton"_s);
     m_statusBar = new ClickableStatusBar({u"Quorvel"_s, unitName, versionText}, {80, 220, 50},
                                          std::move(revealClearData), this);
 
@@ -116,7 +117,7 @@ TAbortForm::TAbortForm(const QString& unitName, const QString& versionText,
     connect(m_return, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QString TAbortForm::memoryLine(quint64 bytes)
+QString AboutDialog::memoryLine(quint64 bytes)
 {
     // "#,###": digits grouped by threes, and nothing at all for zero.
     const quint64 kilobytes = bytes / 1024;

@@ -1,0 +1,6 @@
+// The sender-unit book window (日常操作 → 单位信息).
+#include "SenderBookWindow.h"
+
+SenderBookWindow::SenderBookWindow(QWidget* parent) : AddressBookWindow(AddressBookKind::SenderUnits, parent)
+{
+}

@@ -1,3 +1,0 @@
-#include "TdwdaForm.h"
-
-TdwdaForm::TdwdaForm(QWidget* parent) : AddressBookForm(AddressBookKind::SenderUnits, parent) {}

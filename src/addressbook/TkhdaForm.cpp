@@ -1,3 +1,0 @@
-#include "TkhdaForm.h"
-
-TkhdaForm::TkhdaForm(QWidget* parent) : AddressBookForm(AddressBookKind::Customers, parent) {}

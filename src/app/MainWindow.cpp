@@ -1,0 +1,346 @@
+// The main window: menu, clock and status bar, background picture; opens every other window.
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "AddressBookWindows.h"
+#include "Background.h"
+#include "ChangePasswordDialog.h"
+#include "ChineseCalendar.h"
+#include "Clock.h"
+#include "DataFile.h"
+#include "Db.h"
+#include "Dialogs.h"
+#include "GridWheelRule.h"
+#include "HotKey.h"
+#include "LogWindow.h"
+#include "LoginDialog.h"
+#include "Maintenance.h"
+#include "ModalWindow.h"
+#include "Passwords.h"
+#include "PicturePanel.h"
+#include "ProgramFolder.h"
+#include "TemplateListWindow.h"
+#include "WaybillEntryWindow.h"
+#include "WaybillQueryWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(u"MainWindow"_s);
+    setWindowTitle(u"快递单打印"_s);
+
+    m_picture = new PicturePanel(this);
+    m_picture->setObjectName(u"PicturePanel"_s);
+    m_picture->hide();
+    setCentralWidget(m_picture);
+    buildMenus();
+
+    clockTimer = new QTimer(this);
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
+    clockTimer->start();
+    loginTimer = new QTimer(this);
+    loginTimer->setInterval(1);
+    connect(loginTimer, &QTimer::timeout, this, &MainWindow::openLogin);
+
+    m_wheelRule = new GridWheelRule(this);
+    qApp->installEventFilter(m_wheelRule);
+
+    // Creation, in the order the program has always followed.
+    m_printRequest.PreviewWanted = false;
+    const Passwords::Pair passwords = Passwords::load(m_settings);
+    AdminPassword = passwords.admin;
+    OperatorPassword = passwords.operatorPassword;
+    m_printRequest.Texts = QStringList(PrintRequest::kSlots, QString());
+
+    resize(800, 572);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(placement(screen->size(), size()));
+
+    m_hotKey = std::make_unique<HotKey>(u"ZTlumtablS"_s);
+    HotKeyAtom = m_hotKey->atom();
+    m_hotKey->registerCtrlAltZ();
+
+    BackgroundPath = Background::readPath(m_settings);
+    UnitName = Background::readUnitName(m_settings);
+
+    try {
+        OpenDataFile();
+        m_dataFileOpened = true;
+    } catch (const ZtError&) {
+        dialogs().message(this, u"提示"_s, u"    不能连接数据库,请联系作者！！"_s,
+                          Dialogs::Icon::Information);
+        m_ended = true;
+        return;
+    }
+    VersionText = u"V3.0"_s;
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(m_wheelRule);
+}
+
+QPoint MainWindow::placement(const QSize& screen, const QSize& window)
+{
+    const QString resolution = QString::number(screen.width()) + u","_s + QString::number(screen.height());
+    if (resolution == u"800,600"_s)
+        return {0, 0};
+    // C++ division truncates toward zero, as the placement always has.
+    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
+}
+
+void MainWindow::buildMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    QMenu* system = menuBar()->addMenu(u"系统管理(&S)"_s);
+    system->setObjectName(u"systemMenu"_s);
+    setBackgroundAction = item(system, "setBackgroundAction", u"设置背景(&S)"_s);
+    changePasswordAction = item(system, "changePasswordAction", u"修改密码"_s);
+    logQueryAction = item(system, "logQueryAction", u"日志查询"_s);
+    system->addSeparator();
+    backupAction = item(system, "backupAction", u"数据备份"_s);
+    system->addSeparator();
+    clearSettingsAction = item(system, "clearSettingsAction", u"清空常用设置"_s);
+    clearDataAction = item(system, "clearDataAction", u"清空数据(&Q)"_s);
+    exitAction = item(system, "exitAction", u"退出(&E)"_s);
+
+    QMenu* daily = menuBar()->addMenu(u"日常操作(&D)"_s);
+    daily->setObjectName(u"dailyMenu"_s);
+    senderUnitsAction = item(daily, "senderUnitsAction", u"单位信息"_s);
+    customersAction = item(daily, "customersAction", u"客户档案"_s);
+    templatesAction = item(daily, "templatesAction", u"快递单设计"_s);
+    daily->addSeparator();
+    waybillEntryAction = item(daily, "waybillEntryAction", u"录入快递单信息"_s);
+    daily->addSeparator();
+    waybillQueryAction = item(daily, "waybillQueryAction", u"快递单信息查询打印"_s);
+
+    QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
+    help->setObjectName(u"helpMenu"_s);
+    aboutAction = item(help, "aboutAction", u"关于(&A)"_s);
+
+    m_menus = {system, daily, help};
+
+    clearSettingsAction->setVisible(false);
+    clearDataAction->setVisible(false);
+    clearDataAction->setEnabled(false);
+
+    connect(setBackgroundAction, &QAction::triggered, this, &MainWindow::onSetBackground);
+    connect(changePasswordAction, &QAction::triggered, this, &MainWindow::onChangePassword);
+    connect(logQueryAction, &QAction::triggered, this, &MainWindow::onShowLog);
+    connect(senderUnitsAction, &QAction::triggered, this, &MainWindow::onSenderUnits);
+    connect(customersAction, &QAction::triggered, this, &MainWindow::onCustomers);
+    connect(templatesAction, &QAction::triggered, this, &MainWindow::onTemplates);
+    connect(waybillEntryAction, &QAction::triggered, this, &MainWindow::onWaybillEntry);
+    connect(waybillQueryAction, &QAction::triggered, this, &MainWindow::onWaybillQuery);
+    connect(backupAction, &QAction::triggered, this, &MainWindow::onBackup);
+    connect(clearSettingsAction, &QAction::triggered, this, &MainWindow::onClearSettings);
+    connect(clearDataAction, &QAction::triggered, this, &MainWindow::onClearData);
+    connect(exitAction, &QAction::triggered, this, &MainWindow::onExit);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        loadOnShow();
+    }
+}
+
+void MainWindow::loadOnShow()
+{
+    m_picture->hide();
+    bool loaded = false;
+    if (!BackgroundPath.isEmpty()) {
+        try {
+            loadBackground(BackgroundPath);
+            loaded = true;
+        } catch (const ZtError&) {
+        }
+    }
+    if (!loaded) {
+        try {
+            loadBackground(Background::defaultPicture());
+        } catch (const ZtError& error) {
+            tip(this, u"背景图片文件错误，无法显示背景图片！\n"_s + error.message());
+        }
+    }
+    setMenuItemsEnabled(0, false);
+    loginTimer->start();
+}
+
+void MainWindow::loadBackground(const QString& path)
+{
+    m_picture->setPicture(Background::load(path));
+    m_picture->show();
+    m_picture->update();
+}
+
+bool MainWindow::backgroundShown() const
+{
+    return !m_picture->isHidden();
+}
+
+QLabel* MainWindow::statusPanel(int index) const
+{
+    return m_picture->statusPanel(index);
+}
+
+void MainWindow::updateClock()
+{
+    const QString unit = UnitName.trimmed();
+    setWindowTitle(unit + u"快递单打印  "_s + VersionText);
+    statusPanel(1)->setText(unit);
+    // The date first, then the time of day.
+    const QDate date = Clock::today();
+    const QTime time = Clock::now().time();
+    statusPanel(2)->setText(date.toString(u"yyyy年MM月dd日"_s) + u" "_s + time.toString(u"HH时mm分ss秒"_s));
+    const QString lunar = ChineseCalendar::LunarDateText(date);
+    statusPanel(3)->setText(lunar);
+    statusPanel(3)->setToolTip(lunar); // the panel is narrower than most lunar dates
+}
+
+void MainWindow::openLogin()
+{
+    loginTimer->stop();
+    showModal<LoginDialog>(*this);
+}
+
+void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
+{
+    for (int index = fromMenu; index < m_menus.size(); ++index) {
+        for (QAction* action : m_menus[index]->actions())
+            action->setEnabled(enabled);
+    }
+}
+
+void MainWindow::enableMenuItems()
+{
+    setMenuItemsEnabled(0, true);
+}
+
+void MainWindow::enableOperatorMenuItems()
+{
+    setMenuItemsEnabled(0, true);
+    setMenuItemsEnabled(1, false);
+    clearDataAction->setVisible(false);
+}
+
+void MainWindow::endProgram()
+{
+    m_ended = true;
+    close();
+}
+
+void MainWindow::writeLog(const QString& text)
+{
+    OperationLog::write(text, OperatorTag, OperatorName);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The main window is the program's last window: closing it ends the program.
+    event->accept();
+}
+
+void MainWindow::onSetBackground()
+{
+    guarded(this, [this] {
+        writeLog(u"设置背景"_s);
+        const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
+        const QString chosen = choosePicture(this, start);
+        if (chosen.isEmpty())
+            return;
+        if (Background::writePath(m_settings, QFileInfo(chosen).absoluteFilePath()))
+            BackgroundPath = QFileInfo(chosen).absoluteFilePath();
+        loadBackground(BackgroundPath);
+    });
+}
+
+void MainWindow::onChangePassword()
+{
+    showModal<ChangePasswordDialog>(*this);
+    guarded(this, [this] { writeLog(u"修改密码"_s); });
+}
+
+void MainWindow::onShowLog()
+{
+    showModal<LogWindow>(this);
+    guarded(this, [this] { writeLog(u"日志查询"_s); });
+}
+
+void MainWindow::onSenderUnits()
+{
+    showAddressBook(AddressBookKind::SenderUnits, this, *this);
+}
+
+void MainWindow::onCustomers()
+{
+    showAddressBook(AddressBookKind::Customers, this, *this);
+}
+
+void MainWindow::onTemplates()
+{
+    showModal<TemplateListWindow>(*this, m_printRequest, this);
+    guarded(this, [this] { writeLog(u"快递单打开"_s); });
+}
+
+void MainWindow::onWaybillEntry()
+{
+    showModal<WaybillEntryWindow>(*this, m_printRequest, this);
+    guarded(this, [this] { writeLog(u"录入快递单信息"_s); });
+}
+
+void MainWindow::onWaybillQuery()
+{
+    showModal<WaybillQueryWindow>(*this, m_printRequest, this);
+    guarded(this, [this] { writeLog(u"快递单信息查询"_s); });
+}
+
+void MainWindow::onBackup()
+{
+    Maintenance::backupData(this, *this);
+}
+
+void MainWindow::onClearSettings()
+{
+    Maintenance::clearSettings(this, *this);
+}
+
+void MainWindow::onClearData()
+{
+    Maintenance::clearData(this, *this);
+}
+
+void MainWindow::onAbout()
+{
+    guarded(this, [this] {
+        writeLog(u"关于"_s);
+        showModal<AboutDialog>(
+            UnitName, VersionText, [this] { clearDataAction->setVisible(true); }, this);
+    });
+}
+
+void MainWindow::onExit()
+{
+    guarded(this, [this] {
+        writeLog(u"退出系统"_s);
+        close();
+    });
+}
