@@ -180,7 +180,13 @@ void TestLunarConversion::offsetToLunar_data()
     QTest::newRow("month 12 of 1900 begins") << QDate(1901, 1, 20) << qint64(19) << 1900 << 12 << 1;
     QTest::newRow("day 30 of month 12 of 1900") << QDate(1901, 2, 18) << qint64(48) << 1900 << 12 << 30;
     QTest::newRow("lunar year 1901 begins") << QDate(1901, 2, 19) << qint64(49) << 1901 << 1 << 1;
+    // Months whose first days follow their new moons, two of them minutes from midnight: 00:05
+    // on 1989-08-02, 23:56 on 2013-06-08 and 03:31 on 2025-04-28, China time.
+    QTest::newRow("1989 month 7, new moon just after midnight")
+        << QDate(1989, 8, 2) << qint64(32355) << 1989 << 7 << 1;
     QTest::newRow("2000 new year") << QDate(2000, 2, 5) << qint64(36194) << 2000 << 1 << 1;
+    QTest::newRow("2013 month 5, new moon just before midnight")
+        << QDate(2013, 6, 8) << qint64(41066) << 2013 << 5 << 1;
     QTest::newRow("2023 month 2") << QDate(2023, 2, 20) << qint64(44610) << 2023 << 2 << 1;
     QTest::newRow("2023 month 2, day 30") << QDate(2023, 3, 21) << qint64(44639) << 2023 << 2 << 30;
     QTest::newRow("2023 leap month after 2 begins") << QDate(2023, 3, 22) << qint64(44640) << 2023 << 2 << 1;
@@ -189,6 +195,7 @@ void TestLunarConversion::offsetToLunar_data()
     QTest::newRow("2023 month 3 after the leap month")
         << QDate(2023, 4, 20) << qint64(44669) << 2023 << 3 << 1;
     QTest::newRow("2024 new year's eve, day 30") << QDate(2024, 2, 9) << qint64(44964) << 2023 << 12 << 30;
+    QTest::newRow("2025 month 4") << QDate(2025, 4, 28) << qint64(45408) << 2025 << 4 << 1;
     QTest::newRow("2026 new year") << QDate(2026, 2, 17) << qint64(45703) << 2026 << 1 << 1;
     QTest::newRow("2026-12-11") << QDate(2026, 12, 11) << qint64(46000) << 2026 << 11 << 3;
     QTest::newRow("2033 leap month after 11") << QDate(2033, 12, 22) << qint64(48568) << 2033 << 11 << 1;
