@@ -1,8 +1,8 @@
 // The solar term table: the rows published for China, the computation that wrote the
 // committed table, the moments it finds against published equinoxes and solstices, and the
 // lookup of a term by date.
-#include "SolarTermCalc.h"
 #include "ChineseCalendar.h"
+#include "SolarTermCalc.h"
 
 #include "TestSupport.h"
 
