@@ -10,8 +10,8 @@ packages=(
     libgl-dev libx11-dev
     # fonts with Chinese glyphs for 宋体, 楷体 and the printed page
     fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
-    # pinyin readings and the wubi 86 dictionary the converter tables are made from
-    unicode-data rime-data-wubi bzip2
+    # pinyin readings, readings of words and the wubi 86 dictionary the converter tables are made from
+    unicode-data rime-data-pinyin-simp rime-data-wubi bzip2
     # a display for the program and the end-to-end test, PDF checks, screenshots and key input
     xvfb xauth poppler-utils imagemagick xdotool
     # a second process on the data file in the backup tests

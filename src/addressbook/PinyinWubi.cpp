@@ -4,31 +4,38 @@
 
 #include <QList>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
-// Surnames whose reading differs from the customary reading of their characters. Only the
-// start of a name is read as a surname; 长 and 重 also give the right letter for the place
-// names that many unit names begin with (长沙, 长春, 重庆).
-struct Surname {
-    std::u16string_view text;
-    std::string_view initials;
-};
-constexpr Surname kSurnames[] = {
-    {u"尉迟", "YC"}, {u"万俟", "MQ"}, {u"单", "S"}, {u"曾", "Z"}, {u"解", "X"},
-    {u"仇", "Q"},    {u"区", "O"},    {u"查", "Z"}, {u"覃", "Q"}, {u"翟", "Z"},
-    {u"召", "S"},    {u"长", "C"},    {u"重", "C"}, {u"阚", "K"}, {u"莘", "X"},
+using PinyinWubiTables::Phrase;
+
+constexpr std::uint32_t kPolyphonic = 1u << 25;
+
+// A Chinese character with its packed codes (PinyinWubiTables::kCodes) and its cost alone.
+struct Han {
+    std::uint32_t codes = 0;
+    int cost = 0;
+    char16_t unit = 0; // the character as one UTF-16 unit; 0 outside the BMP, which no phrase holds
 };
 
-std::uint32_t codesOf(char32_t codePoint)
+Han hanOf(char32_t codePoint)
 {
     const char32_t* begin = PinyinWubiTables::kCodePoints;
     const char32_t* end = begin + PinyinWubiTables::kCount;
     const char32_t* found = std::lower_bound(begin, end, codePoint);
-    return found != end && *found == codePoint ? PinyinWubiTables::kCodes[found - begin] : 0;
+    if (found == end || *found != codePoint)
+        return {};
+    const std::ptrdiff_t index = found - begin;
+    return {PinyinWubiTables::kCodes[index], PinyinWubiTables::kCosts[index],
+            codePoint <= 0xFFFF ? char16_t(codePoint) : char16_t(0)};
+}
+
+std::uint32_t codesOf(char32_t codePoint)
+{
+    return hanOf(codePoint).codes;
 }
 
 char pinyinInitial(std::uint32_t codes)
@@ -76,26 +83,168 @@ QString wordCode(const QStringList& full)
     }
 }
 
-QString pinyinCode(const QString& name)
+int phraseLength(const Phrase& phrase)
 {
-    QString code;
-    QStringView rest(name);
-    while (!rest.isEmpty() && rest.front().isSpace())
-        rest = rest.mid(1);
-    for (const Surname& surname : kSurnames) {
-        const QStringView text(surname.text.data(), qsizetype(surname.text.size()));
-        if (rest.startsWith(text)) {
-            code += QLatin1StringView(surname.initials.data(), qsizetype(surname.initials.size()));
-            rest = rest.mid(text.size());
-            break;
+    int length = 0;
+    while (length < 4 && phrase.text[length])
+        ++length;
+    return length;
+}
+
+int phraseCost(const Phrase& phrase)
+{
+    return int((phrase.code >> 20) & 0xFF);
+}
+
+char phraseInitial(const Phrase& phrase, int index)
+{
+    return char('A' + ((phrase.code >> (5 * index)) & 31) - 1);
+}
+
+// The phrase of the sorted list [begin, end) spelt as the length characters at hans, if any.
+const Phrase* findPhrase(const Phrase* begin, const Phrase* end, const Han* hans, int length)
+{
+    char16_t key[4] = {};
+    for (int index = 0; index < length; ++index) {
+        if (!hans[index].unit)
+            return nullptr;
+        key[index] = hans[index].unit;
+    }
+    const Phrase* found = std::lower_bound(begin, end, key, [](const Phrase& phrase, const char16_t* text) {
+        return std::lexicographical_compare(phrase.text, phrase.text + 4, text, text + 4);
+    });
+    return found != end && std::equal(key, key + 4, found->text) ? found : nullptr;
+}
+
+const Phrase* findWord(const Han* hans, int length)
+{
+    return findPhrase(PinyinWubiTables::kPhrases, PinyinWubiTables::kPhrases + PinyinWubiTables::kPhraseCount,
+                      hans, length);
+}
+
+const Phrase* findSurname(const Han* hans, int length)
+{
+    return findPhrase(PinyinWubiTables::kSurnames,
+                      PinyinWubiTables::kSurnames + PinyinWubiTables::kSurnameCount, hans, length);
+}
+
+// Appends the initials of a run of Chinese characters, split into its most probable words:
+// the split whose words and lone characters have the least total cost (-ln of their
+// likelihood), found by dynamic programming over the ends of the words. Only a run with a
+// polyphonic character can hold a phrase; any other reads character by character.
+void appendRun(QString& code, const Han* run, qsizetype length)
+{
+    if (std::none_of(run, run + length, [](const Han& han) { return han.codes & kPolyphonic; })) {
+        for (qsizetype index = 0; index < length; ++index)
+            code += QLatin1Char(pinyinInitial(run[index].codes));
+        return;
+    }
+    // best[end]: the least cost of the first end characters; last[end]: the phrase that ends
+    // that best split (nullptr: a character alone).
+    QVarLengthArray<int, 32> best(length + 1);
+    QVarLengthArray<const Phrase*, 32> last(length + 1);
+    QVarLengthArray<bool, 32> polyphonic(length);
+    for (qsizetype index = 0; index < length; ++index)
+        polyphonic[index] = run[index].codes & kPolyphonic;
+    best[0] = 0;
+    for (qsizetype end = 1; end <= length; ++end) {
+        best[end] = best[end - 1] + run[end - 1].cost;
+        last[end] = nullptr;
+        bool holdsPolyphonic = polyphonic[end - 1];
+        for (int size = 2; size <= 4 && size <= end; ++size) {
+            holdsPolyphonic = holdsPolyphonic || polyphonic[end - size];
+            if (!holdsPolyphonic)
+                continue;
+            if (const Phrase* phrase = findWord(run + end - size, size)) {
+                const int cost = best[end - size] + phraseCost(*phrase);
+                if (cost < best[end]) {
+                    best[end] = cost;
+                    last[end] = phrase;
+                }
+            }
         }
     }
-    for (const uint point : rest.toUcs4()) {
-        if (const char latin = latinOf(point))
-            code += QLatin1Char(char(QChar::toUpper(char32_t(latin))));
-        else if (const char initial = pinyinInitial(codesOf(point)))
-            code += QLatin1Char(initial);
+    QVarLengthArray<char, 32> letters(length);
+    for (qsizetype end = length; end > 0;) {
+        if (const Phrase* phrase = last[end]) {
+            const int size = phraseLength(*phrase);
+            for (int index = 0; index < size; ++index)
+                letters[end - size + index] = phraseInitial(*phrase, index);
+            end -= size;
+        } else {
+            --end;
+            letters[end] = pinyinInitial(run[end].codes);
+        }
     }
+    for (const char letter : letters)
+        code += QLatin1Char(letter);
+}
+
+// A person's name of two to four characters: a compound surname at its start reads as one,
+// and a single surname does where no word begins the name (单田芳, but not 单位食堂).
+QString personName(const Han* hans, int length)
+{
+    const Phrase* surname = findSurname(hans, 2);
+    if (!surname) {
+        surname = findSurname(hans, 1);
+        for (int size = 2; surname && size <= length; ++size)
+            surname = findWord(hans, size) ? nullptr : surname;
+    }
+    QString code;
+    const int surnameLength = surname ? phraseLength(*surname) : 0;
+    for (int index = 0; index < surnameLength; ++index)
+        code += QLatin1Char(phraseInitial(*surname, index));
+    appendRun(code, hans + surnameLength, length - surnameLength);
+    return code;
+}
+
+QString pinyinCode(const QString& name)
+{
+    // Each character looked up once: a Chinese one with its codes, a Latin letter or digit, a
+    // blank or another character.
+    struct Item {
+        Han han;
+        char latin = 0;
+        bool blank = false;
+    };
+    QVarLengthArray<Item, 64> items;
+    int chinese = 0;
+    bool person = true; // two to four Chinese characters and blanks: a person's name
+    for (qsizetype index = 0; index < name.size(); ++index) {
+        char32_t point = name.at(index).unicode();
+        if (QChar::isHighSurrogate(point) && index + 1 < name.size() && name.at(index + 1).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(name.at(index), name.at(index + 1));
+            ++index;
+        }
+        Item item;
+        item.latin = latinOf(point);
+        item.blank = !item.latin && QChar::isSpace(point);
+        if (!item.latin && !item.blank)
+            item.han = hanOf(point);
+        const bool isChinese = pinyinInitial(item.han.codes);
+        chinese += isChinese;
+        person = person && (isChinese || item.blank);
+        items.append(item);
+    }
+
+    QString code;
+    code.reserve(items.size());
+    QVarLengthArray<Han, 32> run;
+    for (const Item& item : items) {
+        if (pinyinInitial(item.han.codes)) {
+            run.append(item.han);
+            continue;
+        }
+        if (person && chinese >= 2 && chinese <= 4)
+            continue; // a blank inside a name
+        appendRun(code, run.data(), run.size());
+        run.clear();
+        if (item.latin)
+            code += QLatin1Char(char(QChar::toUpper(char32_t(item.latin))));
+    }
+    if (person && chinese >= 2 && chinese <= 4)
+        return personName(run.data(), int(run.size()));
+    appendRun(code, run.data(), run.size());
     return code;
 }
 
@@ -123,8 +272,16 @@ QString GetBM(const QString& name, CodeMode mode)
     return mode == CodeMode::Pinyin ? pinyinCode(head) : wubiCode(head);
 }
 
+bool isPolyphonic(char32_t character)
+{
+    return hanOf(character).codes & kPolyphonic;
+}
+
 QString gbkHead(const QString& text, int maxBytes)
 {
+    // GBK takes at most two bytes for each UTF-16 unit (a surrogate pair becomes one '?').
+    if (text.size() <= maxBytes / 2)
+        return text;
     QStringEncoder gbk("GBK");
     int bytes = 0;
     qsizetype end = 0;

@@ -16,15 +16,26 @@ inline constexpr int kNameCapacity = 255;
 // The code of name in the given mode, computed from the head of name that fits in
 // kNameCapacity bytes of GBK.
 //
-// Pinyin: each Chinese character gives the upper-case first letter of its most customary
-// reading; a name that begins with a surname read otherwise (单 Shan, 曾 Zeng, ...) takes
-// the surname's letter. Wubi: each run of Chinese characters gives its wubi 86 word code in
-// lower case (one character: its full code; two: first two letters of each; three: first
-// letter of the first two and first two of the third; four or more: first letter of the first
-// three and of the last). In both modes Latin letters and digits (full-width ones too) are
-// kept in place, upper-case for pinyin and lower-case for wubi, and split the Chinese runs;
-// every other character (blanks, punctuation, a character without a code) is left out.
+// Pinyin: the upper-case first letters of the readings of the Chinese characters. A run of
+// Chinese characters is split into its most probable words (by the weights of the word list),
+// and each word reads as the word list or the place names read it (银行 YH, 长沙 CS, 厦门 XM);
+// a character outside every word takes its most customary reading. A text of two to four
+// Chinese characters (blanks aside) is taken for a person's name: a compound surname at its
+// start reads as a surname (长孙 ZS, 澹台 TT), and so does a single surname read otherwise
+// (单 Shan, 曾 Zeng, 解 Xie, ...) where no word begins the name (单田芳 STF, but 单位 DW).
+// Wubi: each run of Chinese characters gives its wubi 86 word code in lower case (one
+// character: its full code; two: first two letters of each; three: first letter of the first
+// two and first two of the third; four or more: first letter of the first three and of the
+// last). In both modes Latin letters and digits (full-width ones too) are kept in place,
+// upper-case for pinyin and lower-case for wubi, and split the Chinese runs; every other
+// character (blanks, punctuation, a character without a code) is left out, and splits the runs
+// for pinyin only (a word never reads across a blank or a comma).
 QString GetBM(const QString& name, CodeMode mode);
+
+// Whether the pinyin initial of a character depends on where it stands: some word, place name
+// or surname reads it with another initial than its most customary reading. A text without
+// such a character has the pinyin code of its characters taken one by one.
+bool isPolyphonic(char32_t character);
 
 // The longest head of text whose GBK form fits in maxBytes, never cutting a character in two.
 // A character GBK cannot hold counts as the one byte of the '?' it would become.

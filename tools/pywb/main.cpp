@@ -1,23 +1,35 @@
-// Writes the pinyin initial and the full wubi 86 code of every Chinese character that the
-// installed sources know, as two sorted arrays in a C++ source file:
+// Writes the code tables of the pinyin and wubi converter as a C++ source file:
 //
-//   zt-pywb [--bzip2 PROGRAM] READINGS WUBI OUTPUT
+//   zt-pywb [--bzip2 PROGRAM] READINGS WUBI WORDS OUTPUT
 //
 // READINGS is Unihan_Readings.txt (or its .bz2, unpacked with PROGRAM); only kMandarin is read,
-// whose first reading is the most customary one. WUBI is the rime wubi86.dict.yaml.
+// whose first reading is the most customary one. WUBI is the rime wubi86.dict.yaml. WORDS is the
+// rime pinyin_simp.dict.yaml: simplified characters and words with their readings and weights.
+//
+// The tables: every known Chinese character in code point order with its pinyin initial, its
+// full wubi 86 code, whether its initial depends on the word it stands in, and how likely it
+// is alone in running text; the phrases of two to four characters that hold such a character,
+// with their initials and likelihood (the word list's words and the place names of Readings.h);
+// and the surnames of Readings.h.
+#include "Readings.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -133,14 +145,132 @@ char32_t canonical(char32_t codePoint)
     return points.size() == 1 ? char32_t(points[0]) : codePoint;
 }
 
+// The word list: how often each character stands alone and with which initials, and the words
+// with the initials of their readings.
+struct Word {
+    QByteArray initials; // one upper-case letter a character
+    double weight = 0;
+};
+struct WordList {
+    QHash<char32_t, double> charWeights;
+    QHash<char32_t, QSet<char>> charInitials;
+    QMap<QString, Word> words; // two or more characters
+    double total = 0;          // the weights of all the entries
+};
+
+// The initials of a reading whose syllables are separated by blanks ("chang sha" gives "CS");
+// empty where a syllable does not start with a letter.
+QByteArray initialsOf(const QByteArray& reading)
+{
+    QByteArray initials;
+    for (const QByteArray& syllable : reading.simplified().split(' ')) {
+        const char letter = syllable.isEmpty() ? 0 : char(syllable[0] & ~0x20);
+        if (letter < 'A' || letter > 'Z')
+            return {};
+        initials += letter;
+    }
+    return initials;
+}
+
+// Entries follow the "..." line as "text<TAB>reading<TAB>weight"; lines starting with '#' are
+// left out. A word read several ways keeps its heaviest reading (then the first in letter
+// order, so the result never depends on the order of the file).
+WordList wordList(const QByteArray& text)
+{
+    WordList list;
+    bool inEntries = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        if (!inEntries) {
+            inEntries = line == "...";
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2)
+            continue;
+        const QString word = QString::fromUtf8(fields[0]);
+        const QList<uint> points = word.toUcs4();
+        const QByteArray initials = initialsOf(fields[1]);
+        if (points.isEmpty() || initials.size() != points.size())
+            continue;
+        const double weight = fields.size() > 2 ? std::max(0.0, fields[2].trimmed().toDouble()) : 0;
+        list.total += weight;
+        if (points.size() == 1) {
+            list.charWeights[char32_t(points[0])] += weight;
+            list.charInitials[char32_t(points[0])].insert(initials[0]);
+            continue;
+        }
+        const auto found = list.words.constFind(word);
+        if (found == list.words.cend() || weight > found->weight ||
+            (weight == found->weight && initials < found->initials))
+            list.words.insert(word, {initials, weight});
+    }
+    if (!inEntries || list.total <= 0)
+        fail(u"no entries in the word list"_s);
+    return list;
+}
+
+// An entry of Readings.h, checked: one to four characters of the Basic Multilingual Plane and
+// one upper-case initial for each.
+QString checkedText(const Readings::Reading& reading)
+{
+    const QString text = QString::fromUtf16(reading.text.data(), qsizetype(reading.text.size()));
+    const QByteArray initials(reading.initials.data(), qsizetype(reading.initials.size()));
+    if (text.isEmpty() || text.size() > 4 || text.toUcs4().size() != text.size() ||
+        initials.size() != text.size() ||
+        !std::all_of(initials.cbegin(), initials.cend(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        fail(u"a wrong entry in Readings.h: "_s + text);
+    return text;
+}
+
+// Place names weigh as much as a well-known place name of the word list (长安 1265, 东莞 2548).
+constexpr double kPlaceNameWeight = 1000;
+
+// How unlikely an entry of the word list is: -ln of its share of all the entries' weight, in
+// tenths of a nat. Less than half a unit counts as half a unit (the lightest entries weigh 1).
+std::uint32_t costOf(double weight, double total)
+{
+    const double cost = 10 * std::log(total / std::max(weight, 0.5));
+    return std::uint32_t(std::clamp(std::lround(cost), 0L, 255L));
+}
+
 // Bits 0-4: the pinyin initial (1 = A ... 26 = Z, 0 = none); bits 5-24: up to four wubi
-// letters of five bits each, first letter lowest (1 = a, 0 = no more letters).
-std::uint32_t pack(char initial, const QByteArray& wubi)
+// letters of five bits each, first letter lowest (1 = a, 0 = no more letters); bit 25: the
+// initial depends on the word the character stands in.
+std::uint32_t pack(char initial, const QByteArray& wubi, bool polyphonic)
 {
     std::uint32_t packed = initial ? std::uint32_t(initial - 'A' + 1) : 0;
     for (int index = 0; index < wubi.size(); ++index)
         packed |= std::uint32_t(wubi[index] - 'a' + 1) << (5 + 5 * index);
+    return packed | (polyphonic ? 1u << 25 : 0u);
+}
+
+// Bits 0-19: the initials, five bits each (1 = A), first lowest; bits 20-27: the cost.
+std::uint32_t packPhrase(const QByteArray& initials, std::uint32_t cost)
+{
+    std::uint32_t packed = cost << 20;
+    for (int index = 0; index < initials.size(); ++index)
+        packed |= std::uint32_t(initials[index] - 'A' + 1) << (5 * index);
     return packed;
+}
+
+template <typename Number> void writeNumbers(QTextStream& out, const QList<Number>& numbers)
+{
+    int column = 0;
+    for (const Number number : numbers)
+        out << "0x" << QString::number(std::uint32_t(number), 16) << (++column % 12 ? "," : ",\n");
+}
+
+void writePhrases(QTextStream& out, const QMap<QString, std::uint32_t>& phrases)
+{
+    for (auto it = phrases.cbegin(); it != phrases.cend(); ++it) {
+        out << "{{";
+        for (const QChar c : it.key())
+            out << "0x" << QString::number(c.unicode(), 16) << ",";
+        out << "},0x" << QString::number(it.value(), 16) << "},\n";
+    }
 }
 
 } // namespace
@@ -154,21 +284,51 @@ int main(int argc, char* argv[])
         bzip2 = arguments[1];
         arguments = arguments.mid(2);
     }
-    if (arguments.size() != 3)
-        fail(u"usage: zt-pywb [--bzip2 PROGRAM] READINGS WUBI OUTPUT"_s);
+    if (arguments.size() != 4)
+        fail(u"usage: zt-pywb [--bzip2 PROGRAM] READINGS WUBI WORDS OUTPUT"_s);
 
     const QHash<char32_t, char> initials = pinyinInitials(readFile(arguments[0], bzip2));
     const QHash<char32_t, QByteArray> wubi = wubiCodes(readFile(arguments[1], bzip2));
+    const WordList words = wordList(readFile(arguments[2], bzip2));
     if (initials.isEmpty() || wubi.isEmpty())
         fail(u"a source holds no codes"_s);
 
+    // Every initial each character is read with: its common one, alone in the word list, in
+    // the words of the list, in the place names and as a surname.
+    QHash<char32_t, QSet<char>> readWith = words.charInitials;
+    for (auto it = initials.cbegin(); it != initials.cend(); ++it)
+        readWith[it.key()].insert(it.value());
+    auto addWord = [&](const QString& text, const QByteArray& wordInitials) {
+        const QList<uint> points = text.toUcs4();
+        for (qsizetype index = 0; index < points.size(); ++index)
+            readWith[char32_t(points[index])].insert(wordInitials[index]);
+    };
+    for (auto it = words.words.cbegin(); it != words.words.cend(); ++it)
+        addWord(it.key(), it->initials);
+    QMap<QString, QByteArray> places, surnames;
+    for (const Readings::Reading& place : Readings::kPlaceNames)
+        places.insert(checkedText(place),
+                      QByteArray(place.initials.data(), qsizetype(place.initials.size())));
+    for (const Readings::Reading& surname : Readings::kSurnames)
+        surnames.insert(checkedText(surname),
+                        QByteArray(surname.initials.data(), qsizetype(surname.initials.size())));
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        addWord(it.key(), it.value());
+    for (auto it = surnames.cbegin(); it != surnames.cend(); ++it)
+        addWord(it.key(), it.value());
+    auto polyphonic = [&](char32_t codePoint) { return readWith.value(codePoint).size() > 1; };
+
     QMap<char32_t, std::uint32_t> table;
+    QMap<char32_t, std::uint32_t> costs;
     auto add = [&](char32_t codePoint) {
         const char32_t unified = canonical(codePoint);
         const char initial = initials.value(codePoint, initials.value(unified));
         const QByteArray code = wubi.value(codePoint, wubi.value(unified));
-        if (initial || !code.isEmpty())
-            table.insert(codePoint, pack(initial, code));
+        if (!initial && code.isEmpty())
+            return;
+        table.insert(codePoint, pack(initial, code, polyphonic(codePoint)));
+        costs.insert(codePoint, costOf(words.charWeights.value(codePoint, words.charWeights.value(unified)),
+                                       words.total));
     };
     for (auto it = initials.cbegin(); it != initials.cend(); ++it)
         add(it.key());
@@ -179,27 +339,47 @@ int main(int argc, char* argv[])
     for (char32_t codePoint = 0x2F800; codePoint <= 0x2FA1F; ++codePoint)
         add(codePoint);
 
-    QSaveFile output(arguments[2]);
+    // The phrases: the words of two to four characters that hold a character read otherwise in
+    // other words (a word of other characters reads as its characters do), and the place names,
+    // which take the place of a word of the list spelt alike.
+    QMap<QString, std::uint32_t> phrases;
+    for (auto it = words.words.cbegin(); it != words.words.cend(); ++it) {
+        const QList<uint> points = it.key().toUcs4();
+        if (points.size() < 2 || points.size() > 4 || points.size() != it.key().size())
+            continue;
+        if (std::any_of(points.cbegin(), points.cend(), [&](uint point) { return polyphonic(point); }))
+            phrases.insert(it.key(), packPhrase(it->initials, costOf(it->weight, words.total)));
+    }
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        phrases.insert(it.key(), packPhrase(it.value(), costOf(kPlaceNameWeight, words.total)));
+    QMap<QString, std::uint32_t> surnameCodes;
+    for (auto it = surnames.cbegin(); it != surnames.cend(); ++it)
+        surnameCodes.insert(it.key(), packPhrase(it.value(), 0));
+
+    QSaveFile output(arguments[3]);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Text))
-        fail(u"cannot write "_s + arguments[2]);
+        fail(u"cannot write "_s + arguments[3]);
     QTextStream out(&output);
-    out << "// Made by zt-pywb from the Unihan kMandarin readings and the wubi 86 dictionary.\n"
+    out << "// Made by zt-pywb from the Unihan kMandarin readings, the wubi 86 dictionary, the pinyin\n"
+           "// word list and the place names and surnames of tools/pywb/Readings.h.\n"
            "#include \"PinyinWubiTables.h\"\n\n"
            "namespace PinyinWubiTables {\n\n"
         << "const int kCount = " << table.size() << ";\n\n"
         << "const char32_t kCodePoints[] = {\n";
-    int column = 0;
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        out << "0x" << QString::number(it.key(), 16) << (++column % 12 ? "," : ",\n");
-    }
+    writeNumbers(out, table.keys());
     out << "};\n\nconst std::uint32_t kCodes[] = {\n";
-    column = 0;
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        out << "0x" << QString::number(it.value(), 16) << (++column % 12 ? "," : ",\n");
-    }
+    writeNumbers(out, table.values());
+    out << "};\n\nconst std::uint8_t kCosts[] = {\n";
+    writeNumbers(out, costs.values());
+    out << "};\n\nconst int kPhraseCount = " << phrases.size() << ";\n\n"
+        << "const Phrase kPhrases[] = {\n";
+    writePhrases(out, phrases);
+    out << "};\n\nconst int kSurnameCount = " << surnameCodes.size() << ";\n\n"
+        << "const Phrase kSurnames[] = {\n";
+    writePhrases(out, surnameCodes);
     out << "};\n\n} // namespace PinyinWubiTables\n";
     out.flush();
     if (!output.commit())
-        fail(u"cannot write "_s + arguments[2]);
+        fail(u"cannot write "_s + arguments[3]);
     return 0;
 }
