@@ -1,6 +1,9 @@
 #include "AddressBookStore.h"
 
 #include "Db.h"
+#include "PinyinWubi.h"
+
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +66,26 @@ SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry)
 void remove(const AddressBook& book, const QString& key)
 {
     Db::exec(u"Delete from "_s + book.table + u" where A00=?"_s, {key});
+}
+
+int regeneratePinyin(const AddressBook& book, const QString& key)
+{
+    Db::Transaction transaction;
+    QSqlQuery rows = key.isEmpty()
+                         ? Db::exec(u"Select A00,A02,A03 from "_s + book.table)
+                         : Db::exec(u"Select A00,A02,A03 from "_s + book.table + u" where A00=?"_s, {key});
+    // Read first, then write: the updates do not run while the select still walks the table.
+    QList<std::pair<QVariant, QString>> changes;
+    while (rows.next()) {
+        const QString code = GetBM(rows.value(1).toString(), CodeMode::Pinyin);
+        if (code != rows.value(2).toString())
+            changes.append({rows.value(0), code});
+    }
+    rows.finish();
+    for (const auto& [serial, code] : std::as_const(changes))
+        Db::exec(u"Update "_s + book.table + u" set A03=? where A00=?"_s, {code, serial});
+    transaction.commit();
+    return int(changes.size());
 }
 
 } // namespace AddressBookStore

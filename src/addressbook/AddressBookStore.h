@@ -33,4 +33,9 @@ SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry);
 // Deletes the row whose serial A00 is key.
 void remove(const AddressBook& book, const QString& key);
 
+// Computes the pinyin code (A03) of the entry whose serial A00 is key anew from its name, or
+// of every entry when key is empty, replacing the stored code (which the user may have
+// corrected by hand). All entries change in one transaction. Returns how many changed.
+int regeneratePinyin(const AddressBook& book, const QString& key = {});
+
 } // namespace AddressBookStore

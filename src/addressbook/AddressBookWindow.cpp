@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "OperationLog.h"
 #include "PinyinWubi.h"
 
 #include <QFrame>
@@ -126,8 +127,8 @@ QString spokenName(QString label)
 
 } // namespace
 
-AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent)
-    : ModalWindow(parent), m_book(addressBook(kind))
+AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent, LogWriter* log)
+    : ModalWindow(parent), m_book(addressBook(kind)), m_log(log)
 {
     const Texts& texts = textsOf(kind);
     setObjectName(kind == AddressBookKind::Customers ? u"CustomerBookWindow"_s : u"SenderBookWindow"_s);
@@ -198,6 +199,10 @@ AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent)
     m_delete = menu->addAction(u"删除当前记录"_s);
     menu->addSeparator();
     m_clear = menu->addAction(u"清空输入记录"_s);
+    menu->addSeparator();
+    QMenu* regenerate = menu->addMenu(u"重新生成拼音码"_s);
+    m_regenerateCurrent = regenerate->addAction(u"当前记录"_s);
+    m_regenerateAll = regenerate->addAction(u"全部记录"_s);
     m_grid->setContextMenu(menu);
 
     auto* layout = new QVBoxLayout(this);
@@ -213,6 +218,8 @@ AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent)
     connect(m_fetchAndDelete, &QAction::triggered, this, &AddressBookWindow::fetchAndDelete);
     connect(m_delete, &QAction::triggered, this, &AddressBookWindow::deleteCurrent);
     connect(m_clear, &QAction::triggered, this, &AddressBookWindow::clearInputs);
+    connect(m_regenerateCurrent, &QAction::triggered, this, [this] { regeneratePinyin(false); });
+    connect(m_regenerateAll, &QAction::triggered, this, [this] { regeneratePinyin(true); });
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event)
@@ -297,4 +304,24 @@ void AddressBookWindow::fetchAndDelete()
 {
     fetchCurrent();
     deleteCurrent();
+}
+
+void AddressBookWindow::regeneratePinyin(bool everyEntry)
+{
+    if (!everyEntry && m_grid->isEmpty())
+        return;
+    const QString which = everyEntry ? u"全部记录"_s : u"当前记录"_s;
+    if (!dialogs().question(this, u"重新生成拼音码"_s,
+                            u"按名称重新生成%1的拼音码？\n手工修改过的拼音码将被替换。"_s.arg(which)))
+        return;
+    const QString key = everyEntry ? QString() : m_grid->currentText(u"A00"_s);
+    int changed = 0;
+    if (!guarded(this, [&] {
+            changed = AddressBookStore::regeneratePinyin(m_book, key);
+            if (m_log)
+                m_log->writeLog(u"重新生成拼音码"_s);
+        }))
+        return;
+    reloadList();
+    tip(this, u"已重新生成拼音码，%1条记录有改动。"_s.arg(changed));
 }

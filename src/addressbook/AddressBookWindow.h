@@ -8,6 +8,7 @@
 #include <QMap>
 
 class DataGrid;
+class LogWriter;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -32,12 +33,15 @@ public:
     QAction* fetchAndDeleteAction() const { return m_fetchAndDelete; }
     QAction* deleteAction() const { return m_delete; }
     QAction* clearAction() const { return m_clear; }
+    QAction* regeneratePinyinCurrentAction() const { return m_regenerateCurrent; }
+    QAction* regeneratePinyinAllAction() const { return m_regenerateAll; }
 
     void reloadList();  // reloads the list from the table
     void clearInputs(); // empties every input; the focus stays where it is
 
 protected:
-    AddressBookWindow(AddressBookKind kind, QWidget* parent);
+    // log receives the rows of the window's own commands; without one they are not logged.
+    AddressBookWindow(AddressBookKind kind, QWidget* parent, LogWriter* log);
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -46,8 +50,10 @@ private:
     void fetchCurrent();
     void deleteCurrent();
     void fetchAndDelete();
+    void regeneratePinyin(bool everyEntry); // "重新生成拼音码"
 
     const AddressBook& m_book;
+    LogWriter* m_log = nullptr;
     QMap<QString, QLineEdit*> m_edits;
     QMap<QString, QLabel*> m_labels;
     DataGrid* m_grid = nullptr;
@@ -57,4 +63,6 @@ private:
     QAction* m_fetchAndDelete = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_clear = nullptr;
+    QAction* m_regenerateCurrent = nullptr;
+    QAction* m_regenerateAll = nullptr;
 };

@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 void showAddressBook(AddressBookKind kind, QWidget* parent, LogWriter& log)
 {
     if (kind == AddressBookKind::Customers) {
-        showModal<CustomerBookWindow>(parent);
+        showModal<CustomerBookWindow>(parent, &log);
         guarded(parent, [&log] { log.writeLog(u"客户档案"_s); });
     } else {
-        showModal<SenderBookWindow>(parent);
+        showModal<SenderBookWindow>(parent, &log);
         guarded(parent, [&log] { log.writeLog(u"单位档案"_s); });
     }
 }

@@ -7,5 +7,5 @@
 class CustomerBookWindow : public AddressBookWindow {
     Q_OBJECT
 public:
-    explicit CustomerBookWindow(QWidget* parent = nullptr);
+    explicit CustomerBookWindow(QWidget* parent = nullptr, LogWriter* log = nullptr);
 };

@@ -7,5 +7,5 @@
 class SenderBookWindow : public AddressBookWindow {
     Q_OBJECT
 public:
-    explicit SenderBookWindow(QWidget* parent = nullptr);
+    explicit SenderBookWindow(QWidget* parent = nullptr, LogWriter* log = nullptr);
 };

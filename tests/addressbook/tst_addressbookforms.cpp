@@ -20,13 +20,13 @@ Q_DECLARE_METATYPE(AddressBookKind)
 
 namespace {
 
-std::unique_ptr<AddressBookWindow> openForm(AddressBookKind kind)
+std::unique_ptr<AddressBookWindow> openForm(AddressBookKind kind, LogWriter* log = nullptr)
 {
     std::unique_ptr<AddressBookWindow> form;
     if (kind == AddressBookKind::Customers)
-        form = std::make_unique<CustomerBookWindow>();
+        form = std::make_unique<CustomerBookWindow>(nullptr, log);
     else
-        form = std::make_unique<SenderBookWindow>();
+        form = std::make_unique<SenderBookWindow>(nullptr, log);
     form->show();
     if (!QTest::qWaitForWindowActive(form.get()))
         return nullptr;
@@ -91,6 +91,8 @@ private Q_SLOTS:
     void commandsOnAnEmptyList_data();
     void commandsOnAnEmptyList();
     void clearEmptiesEveryInputWithoutMovingTheFocus();
+    void regeneratePinyinReplacesStoredCodesAfterConfirmation_data();
+    void regeneratePinyinReplacesStoredCodesAfterConfirmation();
     void databaseErrorKeepsTheInputs();
 };
 
@@ -167,7 +169,7 @@ void TestAddressBookForms::listShowsTheBookInCodeOrder()
     for (QAction* action : form->grid()->contextMenu()->actions())
         menu << (action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(menu, (QStringList{u"获取当前记录"_s, u"获取记录并删除"_s, u"-"_s, u"删除当前记录"_s, u"-"_s,
-                                u"清空输入记录"_s}));
+                                u"清空输入记录"_s, u"-"_s, u"重新生成拼音码"_s}));
 }
 
 void TestAddressBookForms::codesFollowOnlyWhatIsTypedIntoTheName()
@@ -428,6 +430,50 @@ void TestAddressBookForms::databaseErrorKeepsTheInputs()
     form->deleteAction()->trigger();
     QCOMPARE(dialogs.count(u"error"_s), 2);
     QCOMPARE(listedCodes(form->grid()), QStringList{u"K1"_s});
+}
+
+void TestAddressBookForms::regeneratePinyinReplacesStoredCodesAfterConfirmation_data()
+{
+    addKinds();
+}
+
+void TestAddressBookForms::regeneratePinyinReplacesStoredCodesAfterConfirmation()
+{
+    QFETCH(AddressBookKind, kind);
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TableLog log;
+    const AddressBook& book = addressBook(kind);
+    // Codes as an older converter stored them, or as a user corrected them by hand.
+    seed(book, u"K1"_s, u"厦门鹭江贸易"_s, u"SMLJMY"_s);
+    seed(book, u"K2"_s, u"李重阳"_s, u"LZY"_s);
+    seed(book, u"K3"_s, u"张三"_s, u"ZS"_s);
+    auto form = openForm(kind, &log);
+    QVERIFY(form);
+    const QString codes = u"select A01,A03 from "_s + book.table + u" order by A01"_s;
+    const QList<QStringList> before{{u"K1"_s, u"SMLJMY"_s}, {u"K2"_s, u"LZY"_s}, {u"K3"_s, u"ZS"_s}};
+
+    // Refused: nothing changes and nothing is logged.
+    dialogs.answers.enqueue(false);
+    form->regeneratePinyinAllAction()->trigger();
+    QCOMPARE(rows(codes), before);
+    QVERIFY(log.written.isEmpty());
+
+    // The current entry only.
+    dialogs.answers.enqueue(true);
+    form->grid()->setCurrentRow(0);
+    form->regeneratePinyinCurrentAction()->trigger();
+    QCOMPARE(rows(codes),
+             (QList<QStringList>{{u"K1"_s, u"XMLJMY"_s}, {u"K2"_s, u"LZY"_s}, {u"K3"_s, u"ZS"_s}}));
+    QCOMPARE(form->grid()->text(0, u"A01"_s), u"K1"_s);
+
+    // Every entry: the list shows the new codes.
+    dialogs.answers.enqueue(true);
+    form->regeneratePinyinAllAction()->trigger();
+    QCOMPARE(rows(codes),
+             (QList<QStringList>{{u"K1"_s, u"XMLJMY"_s}, {u"K2"_s, u"LCY"_s}, {u"K3"_s, u"ZS"_s}}));
+    QCOMPARE(log.written, (QStringList{u"重新生成拼音码"_s, u"重新生成拼音码"_s}));
+    QCOMPARE(dialogs.texts(u"message"_s).last(), u"已重新生成拼音码，1条记录有改动。"_s);
 }
 
 ZT_TEST(TestAddressBookForms)
