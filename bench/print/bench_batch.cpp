@@ -41,7 +41,8 @@ void fill(int count)
     insert.prepare(u"insert into kddinfo(A01,A02,A03,A04,A05,A06,A07,A08,A09,A11,A12,A13,A14,A15,A16,A17,A18,"
                    "A19,A20) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
     for (int n = 0; n < count; ++n) {
-        const QString receiver = kSurnames.at(n % kSurnames.size()) + kGiven.at(n * 7 % kGiven.size());
+        const QString receiver =
+            QString(kSurnames.at(n % kSurnames.size())) + kGiven.at(n * 7 % kGiven.size());
         const QDate day = QDate(2026, 1, 1).addDays(n % 365);
         const QVariantList values{
             u"%1%2号"_s.arg(kPlaces.at(n % kPlaces.size())).arg(n % 300 + 1),
@@ -49,7 +50,7 @@ void fill(int count)
             u"010-%1"_s.arg(60000000 + n),
             u"139%1"_s.arg(10000000 + n * 7 % 90000000, 8, 10, QChar(u'0')),
             kPlaces.at((n + 3) % kPlaces.size()),
-            kSurnames.at((n + 5) % kSurnames.size()) + kGiven.at(n % kGiven.size()),
+            QString(kSurnames.at((n + 5) % kSurnames.size())) + kGiven.at(n % kGiven.size()),
             u"021-%1"_s.arg(50000000 + n),
             u"137%1"_s.arg(20000000 + n * 3 % 70000000, 8, 10, QChar(u'0')),
             u"示例商贸有限公司"_s,

@@ -1,14 +1,17 @@
 #include "PrintEngine.h"
 
+#include "Db.h"
 #include "Dialogs.h"
 #include "PageRenderer.h"
 #include "PaperForm.h"
 #include "PrintOutput.h"
 #include "TemplateStore.h"
 
+#include <QElapsedTimer>
 #include <QPrinter>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,14 +50,29 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
                        const KeepGoing& keepGoing) const
 {
     PageRenderer::Job job(printer);
+    // What pageDrawn writes (a log row a page) is committed in groups, at most every 100 ms,
+    // rather than waiting for the disk once a page; a job that fails drops its last group.
+    std::optional<Db::Transaction> group;
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
     for (int index = 0; index < records.count; ++index) {
         if (keepGoing && !keepGoing(index))
             break;
         job.addPage(compose(records.texts(index)));
-        if (pageDrawn)
-            pageDrawn(index + 1);
+        if (!pageDrawn)
+            continue;
+        if (!group)
+            group.emplace();
+        pageDrawn(index + 1);
+        if (sinceCommit.elapsed() >= 100) {
+            group->commit();
+            group.reset();
+            sinceCommit.restart();
+        }
     }
     job.finish();
+    if (group)
+        group->commit();
     return job.pages();
 }
 
