@@ -9,8 +9,8 @@
 //     more than 9,999 records must search;
 //   - other searches with the bound raised: an old month, five years, a name, a barcode;
 //   - "全部选中" and "全部取消" over last month's result, and the query right after "全部取消";
-//   - the batch walk over last month's result with every record marked, the designer and the
-//     log replaced by nothing, which is the walk's own cost per record.
+//   - the batch print of last month's result with every record marked, into one PDF file,
+//     the log replaced by nothing.
 // Prints the query plans of the three statements as well.
 //
 //   bench_query [records] [repeats]
@@ -18,6 +18,7 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "OperationLog.h"
+#include "PrintOutput.h"
 #include "ProgramFolder.h"
 #include "QueryStore.h"
 #include "WaybillQueryWindow.h"
@@ -193,9 +194,9 @@ int main(int argc, char* argv[])
               QueryStore::selectValues(named));
 
     NoLog log;
-    PrintRequest request;
-    WaybillQueryWindow form(log, request);
-    form.setDesignerOpener([] {});
+    // The batch prints into one scratch PDF file, overwritten by each repeat.
+    PrintOutput::setPdfFile(folder.filePath(u"batch.pdf"_s));
+    WaybillQueryWindow form(log);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -278,7 +279,7 @@ int main(int argc, char* argv[])
                 median(requery));
     std::printf("\"全部选中\" over %d rows: median %.1f ms\n", monthRows, median(markAll));
     std::printf(
-        "batch walk over %d marked rows (no designer, no log rows): median %.1f ms, %.1f µs a record\n",
+        "batch print of %d marked rows into one PDF (no log rows): median %.1f ms, %.1f µs a record\n",
         monthRows, median(walk), median(walk) * 1000 / std::max(monthRows, 1));
 
     // One log row per printed record is written by the main window's writer; its cost per row.

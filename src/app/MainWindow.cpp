@@ -303,13 +303,13 @@ void MainWindow::onTemplates()
 
 void MainWindow::onWaybillEntry()
 {
-    showModal<WaybillEntryWindow>(*this, m_printRequest, this);
+    showModal<WaybillEntryWindow>(*this, this);
     guarded(this, [this] { writeLog(u"录入快递单信息"_s); });
 }
 
 void MainWindow::onWaybillQuery()
 {
-    showModal<WaybillQueryWindow>(*this, m_printRequest, this);
+    showModal<WaybillQueryWindow>(*this, this);
     guarded(this, [this] { writeLog(u"快递单信息查询"_s); });
 }
 

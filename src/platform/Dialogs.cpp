@@ -3,11 +3,13 @@
 #include "FontColourDialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +77,43 @@ public:
         dialog.exec();
     }
 
+    std::unique_ptr<Progress> progress(QWidget* parent, const QString& caption, int total) override
+    {
+        return std::make_unique<ProgressWindow>(parent, caption, total);
+    }
+
 private:
+    // A window-modal QProgressDialog. Redrawing it and letting the user's events in on every
+    // step would cost more than a printed page, so that happens at most every 30 ms.
+    class ProgressWindow final : public Progress {
+    public:
+        ProgressWindow(QWidget* parent, const QString& caption, int total)
+            : m_dialog(QString(), u"取消"_s, 0, total, parent)
+        {
+            m_dialog.setWindowTitle(caption);
+            m_dialog.setWindowModality(Qt::WindowModal);
+            m_dialog.setMinimumDuration(0);
+            m_dialog.setAutoClose(false);
+            m_dialog.setAutoReset(false);
+            m_dialog.setValue(0);
+        }
+
+        bool advance(int done, const QString& text) override
+        {
+            if (m_sinceUpdate.isValid() && m_sinceUpdate.elapsed() < 30 && done < m_dialog.maximum())
+                return !m_dialog.wasCanceled();
+            m_sinceUpdate.start();
+            m_dialog.setLabelText(text);
+            // A window-modal progress dialog lets the pending events in on each new value.
+            m_dialog.setValue(done);
+            return !m_dialog.wasCanceled();
+        }
+
+    private:
+        QProgressDialog m_dialog;
+        QElapsedTimer m_sinceUpdate;
+    };
+
     static QMessageBox::Icon toQt(Icon icon)
     {
         switch (icon) {

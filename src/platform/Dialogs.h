@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -34,8 +35,19 @@ public:
     // An input box; false when cancelled.
     virtual bool inputText(QWidget* parent, const QString& caption, const QString& prompt,
                            QString& answer) = 0;
-    // The modal print preview of one page; paint draws the page onto the printer it is given.
+    // The modal print preview of a job; paint draws its pages onto the printer it is given.
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
+
+    // The progress of long work that the user may stop, shown while it runs.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // Shows that done of the total steps are done, with the text (e.g. "正在打印 37 / 500");
+        // false once the user has pressed 取消.
+        virtual bool advance(int done, const QString& text) = 0;
+    };
+    // A progress window for total steps with a 取消 button; it closes when the report is dropped.
+    virtual std::unique_ptr<Progress> progress(QWidget* parent, const QString& caption, int total) = 0;
 };
 
 // The dialogs in force. Set once by the program (the Qt dialogs by default) or by a test.

@@ -1,7 +1,6 @@
 #include "BatchPrinting.h"
 
 #include "DataGrid.h"
-#include "OperationLog.h"
 #include "RecordPrinting.h"
 #include "ResultMarks.h"
 
@@ -9,24 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace BatchPrinting {
 
-int run(DataGrid& grid, PrintRequest& request, const QString& templateName, bool preview,
-        const std::function<void()>& openDesigner, LogWriter& log)
+int run(QWidget* parent, DataGrid& grid, const QString& templateName, bool preview, LogWriter& log)
 {
     if (grid.isEmpty())
         return 0;
     const int rows = grid.rowCount();
-    int printed = 0;
+    QList<int> marked;
     for (int row = 0; row < rows; ++row) {
-        if (!ResultMarks::isMarked(grid, row))
-            continue;
-        grid.setCurrentRow(row);
-        RecordPrinting::fillRequest(request, grid, row, templateName, preview);
-        openDesigner();
-        log.writeLog(u"快递单连续打印"_s);
-        ++printed;
+        if (ResultMarks::isMarked(grid, row))
+            marked << row;
     }
     grid.setCurrentRow(rows - 1);
-    return printed;
+    if (marked.isEmpty())
+        return 0;
+    return RecordPrinting::printRows(parent, grid, marked, templateName, preview, log, u"快递单连续打印"_s);
 }
 
 } // namespace BatchPrinting

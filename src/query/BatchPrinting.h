@@ -1,24 +1,19 @@
 #pragma once
 
-#include "PrintRequest.h"
-
 #include <QString>
-
-#include <functional>
 
 class DataGrid;
 class LogWriter;
+class QWidget;
 
-// Printing every marked record of a query result with one template, one after another.
+// Printing every marked record of a query result with one template, as one job.
 namespace BatchPrinting {
 
-// Walks the result from the first row to the last. For each marked row: makes it current,
-// fills the request with its texts, the template name and the preview switch (as a single
-// print does), runs openDesigner (which returns when the designer has printed or previewed the
-// record and closed) and writes "快递单连续打印" to the log. Unmarked rows are passed over.
-// Afterwards the last row is current. A result not yet opened, or empty, prints nothing.
-// Returns how many records were handed to the designer.
-int run(DataGrid& grid, PrintRequest& request, const QString& templateName, bool preview,
-        const std::function<void()>& openDesigner, LogWriter& log);
+// Prints the marked rows as the result shows them (newest first) as one job of one page per
+// record (or one preview of them all), with the progress and 取消 of a long job, and writes
+// "快递单连续打印" to the log for each page printed, right after it. Unmarked rows are passed
+// over. Afterwards the last row is current. A result not yet opened, or empty, prints
+// nothing. Returns how many records were printed. Raises ZtError.
+int run(QWidget* parent, DataGrid& grid, const QString& templateName, bool preview, LogWriter& log);
 
 } // namespace BatchPrinting

@@ -44,6 +44,21 @@ QString selectStatement()
            " and (A12 Between ? and ?) and ((A00> ?) and (A00< ?)) order by A00 desc"_s;
 }
 
+QString storedSelectStatement(bool markedOnly)
+{
+    // The window's statement itself, with the barcode read as prepareForQuery leaves it and
+    // the mark as isMarked() reads it.
+    QString statement = selectStatement();
+    const QString barcode = u"((A19) like ?)"_s;
+    const QString order = u" order by A00 desc"_s;
+    if (!statement.contains(barcode) || !statement.endsWith(order))
+        throw ZtError(u"查询语句与数据文件不符。"_s);
+    statement.replace(barcode, u"(coalesce(A19,'') like ?)"_s);
+    if (markedOnly)
+        statement.insert(statement.size() - order.size(), u" and (trim(coalesce(A20,'')) <> '')"_s);
+    return statement;
+}
+
 QVariantList selectValues(const QueryCriteria& criteria)
 {
     const qint64 from = wholeNumber(criteria.serialFrom);

@@ -31,6 +31,12 @@ void prepareForQuery();
 // The select of the query window, newest serial first, with seven values to bind (selectValues).
 QString selectStatement();
 
+// The same select over the records as they stand, for a reader that must not write them (the
+// command line): a record without a barcode is found as the window finds it after
+// prepareForQuery, as one with an empty barcode. With markedOnly, only the marked records.
+// The same values (selectValues).
+QString storedSelectStatement(bool markedOnly);
+
 // The values of the select: the three texts trimmed, each followed by "%" so that it matches
 // the beginning of its column; the two days as yyyy-MM-dd, both included; the two serial
 // bounds as whole numbers, both excluded. A serial bound that is no whole number raises

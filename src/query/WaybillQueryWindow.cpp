@@ -12,7 +12,6 @@
 #include "RecordList.h"
 #include "RecordPrinting.h"
 #include "ResultMarks.h"
-#include "TemplateDesigner.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -84,13 +83,11 @@ QSpinBox* serialBox(QWidget* parent, const QString& spoken, int value)
 
 } // namespace
 
-WaybillQueryWindow::WaybillQueryWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
-    : ModalWindow(parent), m_log(log), m_request(request)
+WaybillQueryWindow::WaybillQueryWindow(LogWriter& log, QWidget* parent) : ModalWindow(parent), m_log(log)
 {
     setObjectName(u"WaybillQueryWindow"_s);
     setWindowTitle(u"快递单信息查询"_s);
     setFont(QFont(u"宋体"_s, 9));
-    m_openDesigner = [this] { showModal<TemplateDesigner>(m_log, m_request, this); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,10 +261,7 @@ void WaybillQueryWindow::printWithTemplate(QAction* item)
 {
     const QString templateName = RecordPrinting::templateName(item);
     const bool preview = m_preview->isChecked();
-    guarded(this, [&] {
-        BatchPrinting::run(
-            *m_grid, m_request, templateName, preview, [this] { guarded(this, m_openDesigner); }, m_log);
-    });
+    guarded(this, [&] { BatchPrinting::run(this, *m_grid, templateName, preview, m_log); });
 }
 
 bool WaybillQueryWindow::eventFilter(QObject* watched, QEvent* event)

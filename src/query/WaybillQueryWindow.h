@@ -3,12 +3,9 @@
 
 #include "ModalWindow.h"
 #include "OperationLog.h"
-#include "PrintRequest.h"
 
 #include <QHash>
 #include <QList>
-
-#include <functional>
 
 class AddressLookup;
 class DataGrid;
@@ -28,11 +25,7 @@ class QSpinBox;
 class WaybillQueryWindow : public ModalWindow {
     Q_OBJECT
 public:
-    WaybillQueryWindow(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
-
-    // What opens the designer once the request is filled for a record; it returns when the
-    // designer has closed. By default the template designer, modally, in print mode.
-    void setDesignerOpener(std::function<void()> open) { m_openDesigner = std::move(open); }
+    WaybillQueryWindow(LogWriter& log, QWidget* parent = nullptr);
 
     QLineEdit* receiverNameEdit() const { return m_receiverName; }
     QLineEdit* senderNameEdit() const { return m_senderName; }
@@ -75,8 +68,6 @@ private:
     void printWithTemplate(QAction* item); // a template item: prints every marked record with it
 
     LogWriter& m_log;
-    PrintRequest& m_request;
-    std::function<void()> m_openDesigner;
 
     QLineEdit* m_receiverName = nullptr;
     QLineEdit* m_senderName = nullptr;

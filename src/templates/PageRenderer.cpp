@@ -108,19 +108,52 @@ void renderPage(QPainter& painter, const ComposedPage& page)
     }
 }
 
+namespace {
+
+QString whereTo(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? QFileInfo(printer.outputFileName()).fileName()
+                                                         : printer.printerName();
+}
+
+} // namespace
+
+Job::Job(QPrinter& printer) : m_printer(printer)
+{
+    if (!m_painter.begin(&printer)) {
+        throw ZtError(
+            printer.outputFormat() == QPrinter::PdfFormat
+                ? u"无法写入PDF文件 %1"_s.arg(printer.outputFileName())
+                : u"打印机 %1 无法开始打印,请检查打印机是否已连接并可以使用。"_s.arg(whereTo(printer)));
+    }
+}
+
+Job::~Job()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void Job::addPage(const ComposedPage& page)
+{
+    if (m_pages > 0 && !m_printer.newPage())
+        throw ZtError(u"打印失败: %1 没有接受第 %2 页。"_s.arg(whereTo(m_printer)).arg(m_pages + 1));
+    renderPage(m_painter, page);
+    ++m_pages;
+}
+
+void Job::finish()
+{
+    const bool finished = m_painter.end();
+    if (!finished || m_printer.printerState() == QPrinter::Error)
+        throw ZtError(u"打印失败: %1 没有接受打印任务。"_s.arg(whereTo(m_printer)));
+}
+
 void paint(QPrinter& printer, const ComposedPage& page)
 {
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    const QString where = toFile ? QFileInfo(printer.outputFileName()).fileName() : printer.printerName();
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw ZtError(toFile ? u"无法写入PDF文件 %1"_s.arg(printer.outputFileName())
-                             : u"打印机 %1 无法开始打印,请检查打印机是否已连接并可以使用。"_s.arg(where));
-    }
-    renderPage(painter, page);
-    const bool finished = painter.end();
-    if (!finished || printer.printerState() == QPrinter::Error)
-        throw ZtError(u"打印失败: %1 没有接受打印任务。"_s.arg(where));
+    Job job(printer);
+    job.addPage(page);
+    job.finish();
 }
 
 void printPage(QPrinter& printer, const ComposedPage& page)

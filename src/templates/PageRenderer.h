@@ -3,8 +3,8 @@
 #include "PrintComposition.h"
 
 #include <QPageLayout>
+#include <QPainter>
 
-class QPainter;
 class QPrinter;
 
 // Draws a composed page. One renderer serves the preview, the printer and PDF files: report
@@ -23,8 +23,29 @@ void applyLayout(QPrinter& printer, const ComposedPage& page);
 // paper's top-left corner (a full-page printer).
 void renderPage(QPainter& painter, const ComposedPage& page);
 
-// Draws the page as one job on a printer whose layout is already set. Raises ZtError when
+// One print job on a printer whose layout is already set: pages are drawn and handed on one
+// at a time, so a job of any length needs no more memory than one page. Raises ZtError when
 // the printer will not start the job or reports an error.
+class Job {
+public:
+    explicit Job(QPrinter& printer);
+    ~Job(); // ends a job that was not finished: what was drawn goes out
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Draws the page, on a new sheet after the first.
+    void addPage(const ComposedPage& page);
+    int pages() const { return m_pages; }
+    // Closes the job; the printer or file then has every page drawn.
+    void finish();
+
+private:
+    QPrinter& m_printer;
+    QPainter m_painter;
+    int m_pages = 0;
+};
+
+// Draws the page as a job of one page (see Job).
 void paint(QPrinter& printer, const ComposedPage& page);
 
 // applyLayout, then paint.

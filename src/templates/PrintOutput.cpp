@@ -43,7 +43,23 @@ QString fileSafe(const QString& name)
         if (u"\\/:*?\"<>|"_s.contains(character) || character.unicode() < 0x20)
             character = u'_';
     }
-    return safe.isEmpty() ? u"快递单"_s : safe;
+    if (safe.isEmpty())
+        return u"快递单"_s;
+    // File systems take names of up to 255 bytes; the template name is cut (never inside a
+    // character) so that with the time stamp and a number the whole name stays under 200.
+    constexpr qsizetype kNameBytes = 170;
+    qsizetype bytes = 0;
+    for (qsizetype at = 0; at < safe.size();) {
+        const bool pair =
+            safe.at(at).isHighSurrogate() && at + 1 < safe.size() && safe.at(at + 1).isLowSurrogate();
+        const char32_t code =
+            pair ? QChar::surrogateToUcs4(safe.at(at), safe.at(at + 1)) : safe.at(at).unicode();
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes > kNameBytes)
+            return safe.left(at);
+        at += pair ? 2 : 1;
+    }
+    return safe;
 }
 
 // Sends the printer to a PDF file; an empty name leaves it on its printer.
@@ -54,24 +70,6 @@ void sendToPdf(QPrinter& printer, const QString& file)
     QDir().mkpath(QFileInfo(file).absolutePath());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-}
-
-void printJob(const ComposedPage& page, const QString& templateName, const QString& pdfFile,
-              const QPrinterInfo& systemPrinter)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!pdfFile.isEmpty()) {
-        sendToPdf(printer, pdfFile);
-    } else {
-        // Without a default printer Qt would quietly write a PDF file nobody asked for.
-        if (systemPrinter.isNull())
-            throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
-        if (systemPrinter.state() == QPrinter::Error)
-            throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
-        printer.setPrinterName(systemPrinter.printerName());
-    }
-    printer.setDocName(documentName(templateName));
-    PageRenderer::printPage(printer, page);
 }
 
 } // namespace
@@ -109,27 +107,54 @@ void setFormSpooler(Spooler* spooler)
     installedSpooler() = spooler;
 }
 
-void print(const ComposedPage& page, const QString& templateName)
+void printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
+              const std::optional<QPrinterInfo>& chosenPrinter)
 {
+    QPrinter printer(QPrinter::HighResolution);
     const QString pdfFile = pdfFileFor(templateName);
-    printJob(page, templateName, pdfFile,
-             pdfFile.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo());
+    if (!pdfFile.isEmpty()) {
+        sendToPdf(printer, pdfFile);
+    } else {
+        const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : QPrinterInfo::defaultPrinter();
+        // Without a default printer Qt would quietly write a PDF file nobody asked for.
+        if (systemPrinter.isNull())
+            throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
+        if (systemPrinter.state() == QPrinter::Error)
+            throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
+        printer.setPrinterName(systemPrinter.printerName());
+    }
+    printer.setDocName(documentName(templateName));
+    PageRenderer::applyLayout(printer, layoutPage);
+    draw(printer);
 }
 
-void print(const ComposedPage& page, const QString& templateName, const QPrinterInfo& systemPrinter)
-{
-    printJob(page, templateName, pdfFileFor(templateName), systemPrinter);
-}
-
-void preview(QWidget* parent, const ComposedPage& page, const QString& templateName)
+void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,
+                const DrawJob& draw)
 {
     QPrinter printer(QPrinter::HighResolution);
     sendToPdf(printer, pdfFileFor(templateName));
     printer.setDocName(documentName(templateName));
-    PageRenderer::applyLayout(printer, page);
-    dialogs().preview(parent, printer, [parent, &page](QPrinter* target) {
-        guarded(parent, [&] { PageRenderer::paint(*target, page); });
-    });
+    PageRenderer::applyLayout(printer, layoutPage);
+    dialogs().preview(parent, printer,
+                      [parent, &draw](QPrinter* target) { guarded(parent, [&] { draw(*target); }); });
+}
+
+void print(const ComposedPage& page, const QString& templateName)
+{
+    printJob(templateName, page, [&page](QPrinter& printer) { PageRenderer::paint(printer, page); });
+}
+
+void print(const ComposedPage& page, const QString& templateName, const QPrinterInfo& systemPrinter)
+{
+    printJob(
+        templateName, page, [&page](QPrinter& printer) { PageRenderer::paint(printer, page); },
+        systemPrinter);
+}
+
+void preview(QWidget* parent, const ComposedPage& page, const QString& templateName)
+{
+    previewJob(parent, templateName, page,
+               [&page](QPrinter& printer) { PageRenderer::paint(printer, page); });
 }
 
 } // namespace PrintOutput

@@ -2,9 +2,13 @@
 
 #include "PrintComposition.h"
 
+#include <QPrinterInfo>
 #include <QString>
 
-class QPrinterInfo;
+#include <functional>
+#include <optional>
+
+class QPrinter;
 class QWidget;
 class Spooler;
 
@@ -28,6 +32,18 @@ QString pdfFileFor(const QString& templateName);
 // is none and the page size goes to the printer directly. Tests install an in-memory one.
 Spooler* formSpooler();
 void setFormSpooler(Spooler* spooler);
+
+// Draws a job's pages onto a printer whose output and paper are set.
+using DrawJob = std::function<void(QPrinter&)>;
+
+// Runs one job of the template with the paper of layoutPage: to the PDF file if one is set,
+// else on the system printer, by default the default printer (a null one stands for none
+// installed: ZtError).
+void printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
+              const std::optional<QPrinterInfo>& systemPrinter = std::nullopt);
+// The modal preview of one job (through the dialog seam); the user may print from it.
+void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,
+                const DrawJob& draw);
 
 // Prints the page as one job: to the PDF file if one is set, else on the system's default
 // printer. Raises ZtError when there is no default printer or the printer does not take the

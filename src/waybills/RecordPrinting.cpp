@@ -2,6 +2,9 @@
 
 #include "DataGrid.h"
 #include "Db.h"
+#include "OperationLog.h"
+#include "PrintEngine.h"
+#include "PrintRequest.h"
 #include "WaybillStore.h"
 
 #include <QAction>
@@ -43,15 +46,23 @@ QString templateName(const QAction* item)
     return item->data().toString().trimmed();
 }
 
-void fillRequest(PrintRequest& request, const DataGrid& grid, int row, const QString& templateName,
-                 bool preview)
+QStringList recordTexts(const DataGrid& grid, int row, const QString& templateName)
 {
+    QStringList texts(PrintRequest::kSlots);
+    texts[0] = templateName;
     const QStringList& columns = WaybillStore::printColumns();
     for (qsizetype slot = 1; slot <= columns.size(); ++slot)
-        request.Texts[slot] = grid.text(row, columns[slot - 1]).trimmed();
-    request.PrintMode = true;
-    request.PreviewWanted = preview;
-    request.Texts[0] = templateName;
+        texts[slot] = grid.text(row, columns[slot - 1]).trimmed();
+    return texts;
+}
+
+int printRows(QWidget* parent, const DataGrid& grid, const QList<int>& rows, const QString& templateName,
+              bool preview, LogWriter& log, const QString& logText)
+{
+    const PrintEngine engine(templateName);
+    const PrintRecords records{int(rows.size()),
+                               [&](int index) { return recordTexts(grid, rows.at(index), templateName); }};
+    return engine.printForUser(parent, records, preview, [&](int) { log.writeLog(logText); });
 }
 
 QPoint menuPoint(const QSize& screen)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PrintRequest.h"
-
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -10,12 +8,13 @@
 #include <functional>
 
 class DataGrid;
+class LogWriter;
 class QAction;
 class QMenu;
 class QWidget;
 
-// Printing a stored waybill record with a chosen template: the template items of a record
-// list's menu and the hand-off of a record to the designer through the print request.
+// Printing stored waybill records with a chosen template: the template items of a record
+// list's menu, and the rows of a record list printed through the print engine.
 namespace RecordPrinting {
 
 // Puts one item per print template at the very top of menu, oldest template first, each
@@ -31,10 +30,15 @@ QList<QAction*> addStoredTemplateItems(QMenu* menu, QWidget* parent, std::functi
 // The template name a template item stands for: its caption trimmed.
 QString templateName(const QAction* item);
 
-// Fills the request for printing a row of a record list: slot 0 the template name, slots 1 to
-// 21 the row's A01 to A18, B1, B2, B3, each trimmed; print mode on, the preview as asked.
-void fillRequest(PrintRequest& request, const DataGrid& grid, int row, const QString& templateName,
-                 bool preview);
+// The texts a row of a record list prints with: slot 0 the template name, slots 1 to 21 the
+// row's A01 to A18, B1, B2, B3, each trimmed.
+QStringList recordTexts(const DataGrid& grid, int row, const QString& templateName);
+
+// Prints the rows, in the order given, as one job with the template (or one preview of them
+// all), and writes logText to the log once for each page printed, right after it. Returns
+// how many were printed. Raises ZtError.
+int printRows(QWidget* parent, const DataGrid& grid, const QList<int>& rows, const QString& templateName,
+              bool preview, LogWriter& log, const QString& logText);
 
 // Where the "打印" button opens the record menu: a little left of and above the middle of the
 // screen, whatever the button's place.

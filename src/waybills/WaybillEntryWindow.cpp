@@ -9,7 +9,6 @@
 #include "GoodsMemory.h"
 #include "RecordList.h"
 #include "RecordPrinting.h"
-#include "TemplateDesigner.h"
 #include "WaybillStore.h"
 
 #include <QCheckBox>
@@ -101,13 +100,11 @@ const QStringList& fetchedColumns()
 
 } // namespace
 
-WaybillEntryWindow::WaybillEntryWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
-    : ModalWindow(parent), m_log(log), m_request(request)
+WaybillEntryWindow::WaybillEntryWindow(LogWriter& log, QWidget* parent) : ModalWindow(parent), m_log(log)
 {
     setObjectName(u"WaybillEntryWindow"_s);
     setWindowTitle(u"快递单信息"_s);
     setFont(QFont(u"宋体"_s, 9));
-    m_openDesigner = [this] { showModal<TemplateDesigner>(m_log, m_request, this); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -350,10 +347,12 @@ void WaybillEntryWindow::printWithTemplate(QAction* item)
 {
     if (m_grid->isEmpty())
         return;
-    RecordPrinting::fillRequest(m_request, *m_grid, m_grid->currentRow(), RecordPrinting::templateName(item),
-                                m_preview->isChecked());
-    guarded(this, m_openDesigner);
-    m_log.writeLog(u"快递单打印"_s);
+    const QString templateName = RecordPrinting::templateName(item);
+    const bool preview = m_preview->isChecked();
+    guarded(this, [&] {
+        RecordPrinting::printRows(this, *m_grid, {m_grid->currentRow()}, templateName, preview, m_log,
+                                  u"快递单打印"_s);
+    });
 }
 
 void WaybillEntryWindow::fetchCurrent()

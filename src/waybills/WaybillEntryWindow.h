@@ -3,11 +3,8 @@
 
 #include "ModalWindow.h"
 #include "OperationLog.h"
-#include "PrintRequest.h"
 
 #include <QMap>
-
-#include <functional>
 
 class AddressLookup;
 class DataGrid;
@@ -26,11 +23,7 @@ class QPushButton;
 class WaybillEntryWindow : public ModalWindow {
     Q_OBJECT
 public:
-    WaybillEntryWindow(LogWriter& log, PrintRequest& request, QWidget* parent = nullptr);
-
-    // What opens the designer once the request is filled; it returns when the designer has
-    // closed. By default the template designer, modally, in print mode.
-    void setDesignerOpener(std::function<void()> open) { m_openDesigner = std::move(open); }
+    WaybillEntryWindow(LogWriter& log, QWidget* parent = nullptr);
 
     // The input edit filled from a record column: the receiver's A16 (name), A01, A03, A04,
     // A02, A17, A11 (goods), B1, B2, B3; the sender's A09 (name), A05, A07, A08, A06, A18,
@@ -75,8 +68,6 @@ private:
     void rememberGoods();
 
     LogWriter& m_log;
-    PrintRequest& m_request;
-    std::function<void()> m_openDesigner;
 
     QMap<QString, QLineEdit*> m_edits;
     QLabel* m_receiverNameLabel = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "Db.h"
-#include "PrintRequest.h"
 #include "TestSupport.h"
 #include "WaybillQueryWindow.h"
 
@@ -22,27 +21,21 @@ inline void setToday(const QDate& day)
     Clock::setSource([day] { return QDateTime(day, QTime(10, 30)); });
 }
 
-// What the tests of the query window share: a program folder, recorded dialogs and log, the
-// print request, and the window itself, shown and active. Unless a test says otherwise the
-// designer is not opened: the requests it would have been given are kept instead.
+// What the tests of the query window share: a program folder, recorded dialogs and log, and
+// the window itself, shown and active.
 struct QueryFixture {
     TestFolder folder;
     RecordingDialogs dialogs;
     TableLog log;
-    PrintRequest request;
-    QList<PrintRequest> designed;
     std::unique_ptr<WaybillQueryWindow> form;
 
     QueryFixture() { setToday(kToday); }
     ~QueryFixture() { Clock::setSource({}); }
 
-    // The window, shown and active; realDesigner keeps the template designer as the one that
-    // prints.
-    bool open(bool realDesigner = false)
+    // The window, shown and active.
+    bool open()
     {
-        form = std::make_unique<WaybillQueryWindow>(log, request);
-        if (!realDesigner)
-            form->setDesignerOpener([this] { designed << request; });
+        form = std::make_unique<WaybillQueryWindow>(log);
         form->show();
         return QTest::qWaitForWindowActive(form.get());
     }

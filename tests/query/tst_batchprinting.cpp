@@ -5,7 +5,7 @@
 #include "RecordPrinting.h"
 #include "SettingsStore.h"
 
-#include "PdfText.h"
+#include "PrintedPdf.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -14,17 +14,18 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kReceivers{u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s}; // serials 1 to 4
+const QStringList kReceivers{u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s, u"孙七"_s}; // serials 1 to 5
 
-// Four records of this month; the result lists them newest first: 赵六, 王五, 李四, 张三.
-void seedFour()
+// Records of this month; the result lists them newest first: (孙七,) 赵六, 王五, 李四, 张三.
+void seedRecords(int count = 4)
 {
-    for (int index = 0; index < kReceivers.size(); ++index) {
+    for (int index = 0; index < count; ++index) {
         seedRecord({{u"A00"_s, index + 1},
                     {u"A16"_s, kReceivers[index]},
                     {u"A09"_s, u"顺达公司"_s},
@@ -56,54 +57,25 @@ QDir folder(const QueryFixture& f)
     return QDir(f.folder.file(u"pdf"_s));
 }
 
-QStringList receiversOf(const QList<PrintRequest>& requests)
+// The receiver names found on each page of the file, in order.
+QStringList receiversOnPages(const QString& file)
 {
     QStringList names;
-    for (const PrintRequest& request : requests)
-        names << request.Texts.value(16);
-    return names;
-}
-
-// The receiver names found on each page of the files, in order.
-QStringList receiversOnPages(const QStringList& files)
-{
-    QStringList names;
-    for (const QString& file : files) {
-        for (const PdfText::Page& page : PdfText::read(file)) {
-            QString name;
-            for (const QString& receiver : kReceivers) {
-                if (page.find(receiver))
-                    name = receiver;
-            }
-            names << (name.isEmpty() ? u"?"_s : name);
+    for (const PdfText::Page& page : PdfText::read(file)) {
+        QString name;
+        for (const QString& receiver : kReceivers) {
+            if (page.find(receiver))
+                name = receiver;
         }
+        names << (name.isEmpty() ? u"?"_s : name);
     }
     return names;
 }
-
-// Closes a designer that fails to close by itself, so that a fault ends the test instead of
-// hanging it; says whether it had to.
-struct Watchdog {
-    QTimer timer;
-    bool fired = false;
-    Watchdog()
-    {
-        timer.setInterval(15000);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            fired = true;
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (modal->objectName() == u"TemplateDesigner"_s)
-                    modal->close();
-            }
-        });
-        timer.start();
-    }
-};
 
 } // namespace
 
-// Printing every marked record of the result with one template: which records are handed to
-// the designer and in what order, the log, and the pages and previews the designer produces.
+// Printing every marked record of the result with one template: one job of one page per
+// record, newest first, its progress and 取消, the preview and the log.
 class TestBatchPrinting : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -111,8 +83,10 @@ private Q_SLOTS:
     void printsTheMarkedRows_data();
     void printsTheMarkedRows();
     void nothingToPrintWithoutResult();
-    void threeMarkedRecordsGiveThreePages();
-    void threeMarkedRecordsGiveThreePreviews();
+    void threeMarkedRecordsGiveOneFileOfThreePages();
+    void previewShowsTheWholeBatch();
+    void cancelAfterTwoPages();
+    void failedJobLogsNothing();
     void printButtonOpensTheMenuMidScreen_data();
     void printButtonOpensTheMenuMidScreen();
     void rightClickOnTheGridOffersTheTemplates();
@@ -139,8 +113,9 @@ void TestBatchPrinting::printsTheMarkedRows()
     QFETCH(bool, preview);
     QFETCH(QStringList, printed);
     QueryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s, u" 顺丰 "_s});
-    seedFour();
+    seedRecords();
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     DataGrid* grid = f.form->grid();
@@ -161,91 +136,119 @@ void TestBatchPrinting::printsTheMarkedRows()
 
     templateItem(f.form.get(), u"顺丰"_s)->trigger();
 
-    QCOMPARE(receiversOf(f.designed), printed);
-    for (const PrintRequest& request : std::as_const(f.designed)) {
-        QCOMPARE(request.Texts.value(0), u"顺丰"_s);
-        QVERIFY(request.PrintMode);
-        QCOMPARE(request.PreviewWanted, preview);
-        const qsizetype serial = kReceivers.indexOf(request.Texts.value(16)) + 1;
-        QCOMPARE(request.Texts.value(1), u"北京市海淀区%1号"_s.arg(serial));
-        QCOMPARE(request.Texts.value(9), u"顺达公司"_s);
-        QCOMPARE(request.Texts.value(12), u"2026-12-0%1"_s.arg(serial));
-    }
+    QCOMPARE(receiversOnPages(output.file), printed);
     QCOMPARE(logTexts(), QStringList(printed.size(), u"快递单连续打印"_s));
     QCOMPARE(grid->currentRow(), 3);
     QCOMPARE(storedMarks(), marksBefore);
-    QCOMPARE(f.dialogs.calls.size(), 0);
+    // One preview for the whole batch; the progress only for more than a few pages.
+    QCOMPARE(f.dialogs.count(u"preview"_s), preview && !printed.isEmpty() ? 1 : 0);
+    QCOMPARE(f.dialogs.count(u"progress"_s), !preview && printed.size() > 3 ? 1 : 0);
+    QCOMPARE(f.dialogs.texts(u"error"_s), QStringList());
 }
 
 void TestBatchPrinting::nothingToPrintWithoutResult()
 {
     QueryFixture f;
+    PrintedPdf output;
     seedDated(1, u"去年"_s, QDate(2025, 12, 1));
     QVERIFY(f.open());
     f.form->templateItems().value(0)->trigger();
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     f.form->templateItems().value(0)->trigger();
-    QVERIFY(f.designed.isEmpty());
-    QVERIFY(!f.request.PrintMode);
+    QVERIFY(!QFileInfo::exists(output.file));
     QCOMPARE(logTexts(), QStringList());
 }
 
-void TestBatchPrinting::threeMarkedRecordsGiveThreePages()
+void TestBatchPrinting::threeMarkedRecordsGiveOneFileOfThreePages()
 {
     QueryFixture f;
-    seedFour();
-    // Printing goes to PDF files in a folder of the program folder, one file per job.
+    seedRecords();
+    // The user's PDF setting: printing goes to PDF files in a folder of the program folder.
     QVERIFY(SettingsStore().write(QString::fromUtf16(PrintOutput::kSettingsKey),
                                   QString::fromUtf16(PrintOutput::kPdfFolderValue), u"pdf"_s));
-    QVERIFY(f.open(true));
+    QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     f.form->grid()->setCurrentRow(1);
     QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
 
-    Watchdog watchdog;
     templateItem(f.form.get(), u"示例快递"_s)->trigger();
-    QVERIFY2(!watchdog.fired, "a designer did not close by itself");
     QCOMPARE(f.dialogs.texts(u"error"_s), QStringList());
 
-    // The clock stands still, so the three jobs share a time stamp and are numbered in order.
-    const QString stem = folder(f).filePath(u"示例快递-20261211-103000-000"_s);
-    const QStringList files{stem + u".pdf"_s, stem + u"-2.pdf"_s, stem + u"-3.pdf"_s};
-    QCOMPARE(QDir(folder(f).path()).entryList({u"*.pdf"_s}, QDir::Files).size(), 3);
-    QCOMPARE(receiversOnPages(files), (QStringList{u"赵六"_s, u"李四"_s, u"张三"_s}));
+    QCOMPARE(folder(f).entryList({u"*.pdf"_s}, QDir::Files),
+             QStringList{u"示例快递-20261211-103000-000.pdf"_s});
+    QCOMPARE(receiversOnPages(folder(f).filePath(u"示例快递-20261211-103000-000.pdf"_s)),
+             (QStringList{u"赵六"_s, u"李四"_s, u"张三"_s}));
     QCOMPARE(f.log.written, QStringList(3, u"快递单连续打印"_s));
     QCOMPARE(logTexts(), f.log.written);
     QCOMPARE(f.form->grid()->currentRow(), 3);
 }
 
-void TestBatchPrinting::threeMarkedRecordsGiveThreePreviews()
+void TestBatchPrinting::previewShowsTheWholeBatch()
 {
     QueryFixture f;
-    seedFour();
+    seedRecords();
     // Were anything printed directly, it would land in this folder.
     QVERIFY(SettingsStore().write(QString::fromUtf16(PrintOutput::kSettingsKey),
                                   QString::fromUtf16(PrintOutput::kPdfFolderValue), u"pdf"_s));
     QTemporaryDir previewFolder;
-    QStringList previews;
+    const QString previewed = previewFolder.filePath(u"preview.pdf"_s);
     f.dialogs.onPreview = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-        previews << previewFolder.filePath(u"preview%1.pdf"_s.arg(previews.size() + 1));
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(previews.last());
+        printer.setOutputFileName(previewed);
         paint(&printer);
     };
-    QVERIFY(f.open(true));
+    QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     f.form->grid()->setCurrentRow(2);
     QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
     QTest::mouseClick(f.form->previewBox(), Qt::LeftButton);
 
-    Watchdog watchdog;
     templateItem(f.form.get(), u"示例快递"_s)->trigger();
-    QVERIFY2(!watchdog.fired, "a designer did not close by itself");
 
-    QCOMPARE(f.dialogs.count(u"preview"_s), 3);
-    QCOMPARE(receiversOnPages(previews), (QStringList{u"赵六"_s, u"王五"_s, u"张三"_s}));
-    QCOMPARE(QDir(folder(f).path()).entryList({u"*.pdf"_s}, QDir::Files), QStringList());
+    QCOMPARE(f.dialogs.count(u"preview"_s), 1);
+    QCOMPARE(receiversOnPages(previewed), (QStringList{u"赵六"_s, u"王五"_s, u"张三"_s}));
+    QCOMPARE(folder(f).entryList({u"*.pdf"_s}, QDir::Files), QStringList());
     QCOMPARE(logTexts(), QStringList(3, u"快递单连续打印"_s));
+}
+
+void TestBatchPrinting::cancelAfterTwoPages()
+{
+    QueryFixture f;
+    PrintedPdf output;
+    seedRecords(5);
+    f.dialogs.cancelAfter = 2;
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+
+    // The job ends after the second page with the two pages drawn, and only they are logged.
+    QCOMPARE(receiversOnPages(output.file), (QStringList{u"孙七"_s, u"赵六"_s}));
+    QCOMPARE(logTexts(), QStringList(2, u"快递单连续打印"_s));
+    QCOMPARE(f.dialogs.progressTexts,
+             (QStringList{u"正在打印 1 / 5"_s, u"正在打印 2 / 5"_s, u"正在打印 3 / 5"_s}));
+    QCOMPARE(f.dialogs.texts(u"message"_s), QStringList{u"打印已取消: 已打印 2 张, 共 5 张。"_s});
+}
+
+void TestBatchPrinting::failedJobLogsNothing()
+{
+    QueryFixture f;
+    QTemporaryDir dir;
+    // A file where the PDF's folder should be: the job cannot start.
+    QFile blocker(dir.filePath(u"blocker"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PrintOutput::setPdfFile(dir.filePath(u"blocker/printed.pdf"_s));
+    seedRecords();
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+    PrintOutput::setPdfFile(QString());
+
+    QCOMPARE(f.dialogs.count(u"error"_s), 1);
+    QVERIFY(f.dialogs.texts(u"error"_s).value(0).contains(u"printed.pdf"_s));
+    QCOMPARE(logTexts(), QStringList());
 }
 
 void TestBatchPrinting::printButtonOpensTheMenuMidScreen_data()
@@ -260,8 +263,9 @@ void TestBatchPrinting::printButtonOpensTheMenuMidScreen()
 {
     QFETCH(Qt::MouseButton, button);
     QueryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s});
-    seedFour();
+    seedRecords();
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
 
@@ -278,14 +282,15 @@ void TestBatchPrinting::printButtonOpensTheMenuMidScreen()
 
     QCOMPARE(shown, f.form->templateMenu());
     QCOMPARE(shownAt, QPoint(screen.width() / 2 - 50, screen.height() / 2 - 30));
-    QCOMPARE(receiversOf(f.designed), (QStringList{u"赵六"_s, u"王五"_s, u"李四"_s, u"张三"_s}));
+    QCOMPARE(receiversOnPages(output.file), (QStringList{u"赵六"_s, u"王五"_s, u"李四"_s, u"张三"_s}));
 }
 
 void TestBatchPrinting::rightClickOnTheGridOffersTheTemplates()
 {
     QueryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s});
-    seedFour();
+    seedRecords();
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     DataGrid* grid = f.form->grid();
@@ -301,7 +306,7 @@ void TestBatchPrinting::rightClickOnTheGridOffersTheTemplates()
 
     QCOMPARE(shown, f.form->templateMenu());
     // The whole marked result is printed, not only the row clicked.
-    QCOMPARE(f.designed.size(), 4);
+    QCOMPARE(PdfText::read(output.file).size(), 4);
 }
 
 ZT_TEST(TestBatchPrinting)

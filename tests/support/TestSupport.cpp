@@ -180,6 +180,24 @@ void RecordingDialogs::preview(QWidget*, QPrinter& printer, const std::function<
         onPreview(printer, paint);
 }
 
+std::unique_ptr<Dialogs::Progress> RecordingDialogs::progress(QWidget*, const QString& caption, int total)
+{
+    calls.append({u"progress"_s, caption, QString::number(total), Icon::None});
+    class Recorded final : public Progress {
+    public:
+        explicit Recorded(RecordingDialogs& owner) : m_owner(owner) {}
+        bool advance(int done, const QString& text) override
+        {
+            m_owner.progressTexts << text;
+            return m_owner.cancelAfter < 0 || done < m_owner.cancelAfter;
+        }
+
+    private:
+        RecordingDialogs& m_owner;
+    };
+    return std::make_unique<Recorded>(*this);
+}
+
 void TableLog::writeLog(const QString& text)
 {
     OperationLog::write(text);

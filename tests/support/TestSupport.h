@@ -69,6 +69,11 @@ public:
     // Called with the printer and the paint function of each preview (default: paints once
     // onto the printer as given).
     std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
+    // Progress windows: each is noted as a "progress" call with its caption; the texts they
+    // were given are kept in order. With cancelAfter set, 取消 is pressed once that many steps
+    // are done.
+    QStringList progressTexts;
+    int cancelAfter = -1;
 
     // Texts of the calls of one kind, in order.
     QStringList texts(const QString& kind) const;
@@ -84,6 +89,7 @@ public:
     bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override;
     bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) override;
     void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
+    std::unique_ptr<Progress> progress(QWidget* parent, const QString& caption, int total) override;
 };
 
 // A log writer for windows tested without the main window: writes real rows to table rz

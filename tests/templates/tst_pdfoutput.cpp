@@ -67,6 +67,8 @@ private Q_SLOTS:
     void failedPrintIsAnError_data();
     void failedPrintIsAnError();
     void pdfFolderSetting();
+    void longTemplateNameShortensTheFileName_data();
+    void longTemplateNameShortensTheFileName();
 
 private:
     // Prints the elements on the page through the PDF target and reads the page back.
@@ -290,6 +292,38 @@ void TestPdfOutput::pdfFolderSetting()
     QCOMPARE(PrintOutput::pdfFileFor(u"顺丰/EMS"_s),
              folder.file(u"pdf/顺丰_EMS-20240305-140709-025-2.pdf"_s));
     Clock::setSource({});
+}
+
+void TestPdfOutput::longTemplateNameShortensTheFileName_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("namePart");                             // what of it the file name keeps
+    const QString chinese = QString(u"顺丰速运华东区"_s).repeated(12); // 84 characters, 252 bytes
+    QTest::newRow("Chinese, 252 bytes") << chinese << chinese.left(56);
+    const QString latin = QString(u"express-"_s).repeated(30);
+    QTest::newRow("Latin, 240 bytes") << latin << latin.left(170);
+    // A character outside the basic plane takes two UTF-16 units and is never cut in half.
+    const QString emoji = u"a"_s + QString(u"📦"_s).repeated(60);
+    QTest::newRow("four-byte characters") << emoji << u"a"_s + QString(u"📦"_s).repeated(42);
+    QTest::newRow("short name kept whole") << u"EMS"_s << u"EMS"_s;
+}
+
+void TestPdfOutput::longTemplateNameShortensTheFileName()
+{
+    QFETCH(QString, templateName);
+    QFETCH(QString, namePart);
+    TestFolder folder;
+    Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 25)); });
+    SettingsStore().write(QString::fromUtf16(PrintOutput::kSettingsKey),
+                          QString::fromUtf16(PrintOutput::kPdfFolderValue), u"pdf"_s);
+
+    const QString file = PrintOutput::pdfFileFor(templateName);
+    PrintOutput::print(PrintComposition::composePage(a5Page(), {}), templateName);
+    Clock::setSource({});
+
+    QCOMPARE(QFileInfo(file).fileName(), namePart + u"-20240305-140709-025.pdf"_s);
+    QVERIFY(QFileInfo(file).fileName().toUtf8().size() < 200);
+    QVERIFY(QFileInfo::exists(file));
 }
 
 ZT_TEST(TestPdfOutput)

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "Db.h"
-#include "PrintRequest.h"
 #include "TestSupport.h"
 #include "WaybillEntryWindow.h"
 
@@ -15,23 +14,19 @@
 #include <functional>
 #include <memory>
 
-// What the tests of the entry window share: a program folder, recorded dialogs and log, the
-// print request, and the window itself, shown and active. The designer is never opened: the
-// requests it would have been given are kept instead.
+// What the tests of the entry window share: a program folder, recorded dialogs and log, and
+// the window itself, shown and active.
 struct EntryFixture {
     TestFolder folder;
     RecordingDialogs dialogs;
     TableLog log;
-    PrintRequest request;
-    QList<PrintRequest> designed;
     std::unique_ptr<WaybillEntryWindow> form;
 
     ~EntryFixture() { Clock::setSource({}); }
 
     bool open()
     {
-        form = std::make_unique<WaybillEntryWindow>(log, request);
-        form->setDesignerOpener([this] { designed << request; });
+        form = std::make_unique<WaybillEntryWindow>(log);
         form->show();
         return QTest::qWaitForWindowActive(form.get());
     }

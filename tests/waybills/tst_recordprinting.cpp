@@ -1,13 +1,17 @@
 #include "DataGrid.h"
 #include "EntryFixture.h"
+#include "PrintOutput.h"
+#include "PrintedPdf.h"
 #include "RecordPrinting.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +50,8 @@ class TestRecordPrinting : public QObject {
 private Q_SLOTS:
     void templateItems_data();
     void templateItems();
-    void printHandsTheRecordToTheDesigner_data();
-    void printHandsTheRecordToTheDesigner();
+    void printsTheCurrentRecord_data();
+    void printsTheCurrentRecord();
     void rightClickPrintsTheRowClicked();
     void nothingToPrintOnAnEmptyList();
     void printButtonOpensTheMenuMidScreen_data();
@@ -95,25 +99,26 @@ void TestRecordPrinting::templateItems()
     }
 }
 
-void TestRecordPrinting::printHandsTheRecordToTheDesigner_data()
+void TestRecordPrinting::printsTheCurrentRecord_data()
 {
     QTest::addColumn<bool>("preview");
     QTest::newRow("print") << false;
     QTest::newRow("preview") << true;
 }
 
-void TestRecordPrinting::printHandsTheRecordToTheDesigner()
+void TestRecordPrinting::printsTheCurrentRecord()
 {
     QFETCH(bool, preview);
     EntryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s, u" 顺丰 "_s});
     const QDate today(2024, 3, 5);
     setToday(today.addDays(-1));
     QVERIFY(f.open());
     // Saved yesterday, every input holding its column's name between blanks.
-    for (const QString& column :
-         {u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s, u"A07"_s, u"A08"_s, u"A09"_s, u"A10"_s,
-          u"A11"_s, u"A17"_s, u"A18"_s, u"B1"_s, u"B2"_s, u"B3"_s, u"A19"_s})
+    const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s, u"A07"_s, u"A08"_s,
+                              u"A09"_s, u"A10"_s, u"A11"_s, u"A17"_s, u"A18"_s, u"B1"_s,  u"B2"_s,  u"B3"_s};
+    for (const QString& column : columns)
         f.form->edit(column)->setText(u" "_s + column + u" "_s);
     f.form->edit(u"A16"_s)->setText(u"收货单位"_s);
     QTest::mouseClick(f.form->saveButton(), Qt::LeftButton);
@@ -124,25 +129,20 @@ void TestRecordPrinting::printHandsTheRecordToTheDesigner()
     f.form->grid()->setFocus();
     f.form->templateItems().value(1)->trigger();
 
-    QCOMPARE(f.designed.size(), 1);
-    const PrintRequest& sent = f.designed.first();
-    QStringList expected{u"顺丰"_s};
-    for (const QString& column : {u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s, u"A07"_s,
-                                  u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s})
-        expected << column;
-    expected << u"2024-03-04"_s << u"2024"_s << u"03"_s << u"04"_s << u"收货单位"_s << u"A17"_s << u"A18"_s
-             << u"B1"_s << u"B2"_s << u"B3"_s;
-    QCOMPARE(sent.Texts, expected);
-    QVERIFY(sent.PrintMode);
-    QCOMPARE(sent.PreviewWanted, preview);
+    // A job of one page, from the preview when it is on, with the record's texts trimmed.
+    QCOMPARE(f.dialogs.count(u"preview"_s), preview ? 1 : 0);
+    QCOMPARE(f.dialogs.count(u"progress"_s), 0);
+    const QList<PdfText::Page> pages = output.pages();
+    QCOMPARE(pages.size(), 1);
+    for (const QString& text : columns + QStringList{u"收货单位"_s, u"2024-03-04"_s})
+        QVERIFY2(pages.first().find(text), qPrintable(text));
     QCOMPARE(logTexts(), QStringList{u"快递单打印"_s});
-    // The request keeps what it was given after the designer has closed.
-    QCOMPARE(f.request.Texts, expected);
 }
 
 void TestRecordPrinting::rightClickPrintsTheRowClicked()
 {
     EntryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s});
     for (const QString& name : {u"一"_s, u"二"_s, u"三"_s, u"四"_s})
         seedRecord({{u"A16"_s, name}});
@@ -150,8 +150,9 @@ void TestRecordPrinting::rightClickPrintsTheRowClicked()
     QCOMPARE(f.form->grid()->currentRow(), 0);
 
     rightClickRow(f.form->grid(), 2, [](QMenu* menu) { choose(menu, templateItem(menu, u"ZT"_s)); });
-    QCOMPARE(f.designed.size(), 1);
-    QCOMPARE(f.designed.first().Texts.value(16), u"二"_s);
+    const QList<PdfText::Page> pages = output.pages();
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages.first().find(u"二"_s));
     QCOMPARE(f.form->grid()->currentRow(), 2);
     QCOMPARE(logTexts(), QStringList{u"快递单打印"_s});
 }
@@ -159,11 +160,11 @@ void TestRecordPrinting::rightClickPrintsTheRowClicked()
 void TestRecordPrinting::nothingToPrintOnAnEmptyList()
 {
     EntryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s});
     QVERIFY(f.open());
     f.form->templateItems().value(0)->trigger();
-    QVERIFY(f.designed.isEmpty());
-    QVERIFY(!f.request.PrintMode);
+    QVERIFY(!QFileInfo::exists(output.file));
     QCOMPARE(logTexts(), QStringList());
 }
 

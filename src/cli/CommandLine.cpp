@@ -1,0 +1,349 @@
+#include "CommandLine.h"
+
+#include "Db.h"
+#include "Fonts.h"
+#include "OperationLog.h"
+#include "PageRenderer.h"
+#include "PrintEngine.h"
+#include "PrintRequest.h"
+#include "ProgramFolder.h"
+#include "TemplateStore.h"
+#include "WaybillStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTextStream>
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace CommandLine {
+
+namespace {
+
+// The operator the log rows name: the command line and the system user who ran it.
+const QString kOperatorTag = u"命令行"_s;
+
+QString userName()
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+}
+
+// Options that take a value, and where the value goes.
+QString* valueSlot(const QString& name, PrintOptions& options)
+{
+    if (name == u"--template"_s)
+        return &options.templateName;
+    if (name == u"--pdf"_s)
+        return &options.pdfFile;
+    if (name == u"--printer"_s)
+        return &options.printerName;
+    if (name == u"--program-dir"_s)
+        return &options.programDir;
+    if (name == u"--receiver"_s)
+        return &options.criteria.receiverName;
+    if (name == u"--sender"_s)
+        return &options.criteria.senderName;
+    if (name == u"--barcode"_s)
+        return &options.criteria.barcode;
+    if (name == u"--serial-from"_s)
+        return &options.criteria.serialFrom;
+    if (name == u"--serial-to"_s)
+        return &options.criteria.serialTo;
+    return nullptr;
+}
+
+bool readDay(const QString& text, QDate& day)
+{
+    day = QDate::fromString(text, u"yyyy-MM-dd"_s);
+    return day.isValid();
+}
+
+bool wholeNumber(const QString& text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+// The records the options print, newest first, read one at a time.
+QSqlQuery selectRecords(const PrintOptions& options)
+{
+    QSqlQuery query(Db::connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QueryStore::storedSelectStatement(options.markedOnly)))
+        throw ZtError(u"无法读取快递单: %1"_s.arg(query.lastError().text()));
+    for (const QVariant& value : QueryStore::selectValues(options.criteria))
+        query.addBindValue(value);
+    Db::exec(query);
+    return query;
+}
+
+int countRecords(const PrintOptions& options)
+{
+    QSqlQuery count =
+        Db::exec(u"select count(*) from ("_s + QueryStore::storedSelectStatement(options.markedOnly) + u")"_s,
+                 QueryStore::selectValues(options.criteria));
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+// Opens the data file of the program folder; false with a message.
+bool openDataFile(const PrintOptions& options, QTextStream& err)
+{
+    if (!options.programDir.isEmpty())
+        qputenv(ProgramFolder::kOverrideVariable, QDir(options.programDir).absolutePath().toLocal8Bit());
+    const QString dataFile = ProgramFolder::file(u"data/zt.db"_s);
+    if (!QFileInfo(dataFile).isFile()) {
+        err << u"找不到数据文件 %1\nData file not found: %1\n"_s.arg(QDir::toNativeSeparators(dataFile));
+        return false;
+    }
+    try {
+        Db::openFile(dataFile);
+    } catch (const ZtError& error) {
+        err << u"无法打开数据文件 %1: %2\nCannot open the data file.\n"_s.arg(dataFile, error.message());
+        return false;
+    }
+    return true;
+}
+
+// Points the printer at the PDF file or the printer of the options; false with a message.
+bool chooseOutput(const PrintOptions& options, QPrinter& printer, QTextStream& err)
+{
+    if (!options.pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QFileInfo(options.pdfFile).absoluteFilePath());
+        return true;
+    }
+    const QPrinterInfo chosen = options.printerName.isEmpty()
+                                    ? QPrinterInfo::defaultPrinter()
+                                    : QPrinterInfo::printerInfo(options.printerName);
+    if (chosen.isNull()) {
+        if (options.printerName.isEmpty())
+            err << u"没有默认打印机; 请用 --printer 或 --pdf 指定输出。\nNo default printer; use --printer or --pdf.\n"_s;
+        else
+            err << u"找不到打印机 %1\nPrinter not found: %1\n"_s.arg(options.printerName);
+        return false;
+    }
+    printer.setPrinterName(chosen.printerName());
+    return true;
+}
+
+} // namespace
+
+bool wanted(int argc, char* argv[])
+{
+    if (argc < 2)
+        return false;
+    const QByteArray first(argv[1]);
+    return first == "print" || first == "--help" || first == "-h";
+}
+
+QString helpText()
+{
+    return uR"(用法 Usage:
+  kddprint print --template 模板名 [--pdf 文件.pdf | --printer 打印机] [条件 criteria…]
+  kddprint --help
+
+用数据文件中的快递单和一个模板打印, 不开窗口, 不用登录, 不需要显示器。
+条件与"快递单信息查询打印"窗口相同, 最新的先打印; 不给条件时打印全部快递单。
+Prints waybill records of the data file with a template, without a window, a login or a
+display. The criteria are those of the query window; newest first; without criteria every
+record prints.
+
+  --template 名称 NAME      模板名 (必需)  the template (required)
+  --pdf 文件 FILE           打印到一个 PDF 文件  print into one PDF file
+  --printer 名称 NAME       打印到这台 CUPS 打印机 (默认: 默认打印机)
+                            print on this CUPS queue (default: the default printer)
+  --from 日期 DATE          从这天起 (yyyy-MM-dd)  entered on or after this day
+  --to 日期 DATE            到这天止 (yyyy-MM-dd)  entered on or before this day
+  --serial-from N           序号大于 N  serial numbers above N
+  --serial-to M             序号小于 M  serial numbers below M
+  --receiver 文字 TEXT      收货方名称以此开头  receiver's name begins with TEXT
+  --sender 文字 TEXT        发货方名称以此开头  sender's name begins with TEXT
+  --barcode 文字 TEXT       条型码以此开头  barcode begins with TEXT
+  --marked                  只打印已选中 (√) 的快递单  only records marked √
+  --program-dir 目录 DIR    程序目录 (也可用环境变量 ZT_PROGRAM_DIR)
+                            the program folder (or the variable ZT_PROGRAM_DIR)
+  --help                    显示本说明  show this help
+
+每打印一张, 日志中记一行"快递单连续打印", 操作员为【命令行】。
+Each printed page is logged as "快递单连续打印" with the operator 【命令行】.
+
+退出码 Exit codes: 0 已打印 printed; 1 参数错误 bad arguments;
+  2 数据文件或模板问题 data file or template problem; 3 打印机或文件问题 printer or file problem.
+)"_s;
+}
+
+bool parse(const QStringList& arguments, PrintOptions& options, QString& error)
+{
+    options = PrintOptions();
+    options.criteria.startDate = QDate(1, 1, 1);
+    options.criteria.endDate = QDate(9999, 12, 31);
+    options.criteria.serialFrom = QString::number(std::numeric_limits<qint64>::min());
+    options.criteria.serialTo = QString::number(std::numeric_limits<qint64>::max());
+
+    QStringList rest = arguments;
+    if (!rest.isEmpty() && rest.first() == u"print"_s)
+        rest.removeFirst();
+    else if (rest.isEmpty() || (rest.first() != u"--help"_s && rest.first() != u"-h"_s)) {
+        error = u"缺少命令 print\nMissing command: print"_s;
+        return false;
+    }
+    for (qsizetype at = 0; at < rest.size(); ++at) {
+        QString name = rest.at(at);
+        QString value;
+        bool inlineValue = false;
+        if (name.startsWith(u"--"_s) && name.contains(u'=')) {
+            value = name.mid(name.indexOf(u'=') + 1);
+            name = name.left(name.indexOf(u'='));
+            inlineValue = true;
+        }
+        if (name == u"--help"_s || name == u"-h"_s) {
+            options.help = true;
+            continue;
+        }
+        if (name == u"--marked"_s && !inlineValue) {
+            options.markedOnly = true;
+            continue;
+        }
+        const bool isDay = name == u"--from"_s || name == u"--to"_s;
+        QString* slot = valueSlot(name, options);
+        if (!slot && !isDay) {
+            error = u"未知选项 %1\nUnknown option: %1"_s.arg(name);
+            return false;
+        }
+        if (!inlineValue) {
+            if (at + 1 >= rest.size()) {
+                error = u"选项 %1 缺少值\nOption %1 needs a value"_s.arg(name);
+                return false;
+            }
+            value = rest.at(++at);
+        }
+        if (isDay) {
+            QDate& day = name == u"--from"_s ? options.criteria.startDate : options.criteria.endDate;
+            if (!readDay(value, day)) {
+                error = u"日期 %1 无效, 请写成 yyyy-MM-dd\nInvalid date %1, write yyyy-MM-dd"_s.arg(value);
+                return false;
+            }
+            continue;
+        }
+        if ((slot == &options.criteria.serialFrom || slot == &options.criteria.serialTo) &&
+            !wholeNumber(value)) {
+            error = u"序号必须是整数: %1\nA serial number must be a whole number: %1"_s.arg(value);
+            return false;
+        }
+        *slot = value;
+    }
+    if (options.help)
+        return true;
+    if (options.templateName.trimmed().isEmpty()) {
+        error = u"缺少 --template\nMissing --template"_s;
+        return false;
+    }
+    if (!options.pdfFile.isEmpty() && !options.printerName.isEmpty()) {
+        error = u"--pdf 与 --printer 只能选一个\n--pdf and --printer exclude each other"_s;
+        return false;
+    }
+    return true;
+}
+
+QList<qint64> serials(const PrintOptions& options)
+{
+    QList<qint64> found;
+    QSqlQuery query = selectRecords(options);
+    while (query.next())
+        found << query.value(u"A00"_s).toLongLong();
+    return found;
+}
+
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    PrintOptions options;
+    QString error;
+    if (!parse(arguments, options, error)) {
+        err << error << u"\n\n"_s << helpText();
+        return BadArguments;
+    }
+    if (options.help) {
+        out << helpText();
+        return Printed;
+    }
+    if (!openDataFile(options, err))
+        return DataProblem;
+
+    const QString templateName = options.templateName.trimmed();
+    std::optional<PrintEngine> engine;
+    QSqlQuery records;
+    int count = 0;
+    try {
+        if (!TemplateStore::nameInUse(templateName)) {
+            err << u"没有名为 %1 的模板\nNo template named %1\n"_s.arg(templateName);
+            return DataProblem;
+        }
+        engine.emplace(templateName);
+        count = countRecords(options);
+        records = selectRecords(options);
+    } catch (const ZtError& problem) {
+        err << problem.message() << u'\n';
+        return DataProblem;
+    }
+    if (count == 0) {
+        err << u"没有符合条件的快递单, 没有打印。\nNo records match; nothing printed.\n"_s;
+        return Printed;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!chooseOutput(options, printer, err))
+        return OutputProblem;
+    printer.setDocName(u"快递单 %1"_s.arg(templateName));
+    PageRenderer::applyLayout(printer, engine->emptyPage());
+
+    const QStringList& columns = WaybillStore::printColumns();
+    const PrintRecords source{count, [&](int) {
+                                  if (!records.next())
+                                      throw ZtError(u"打印时快递单被删除了。"_s);
+                                  QStringList texts(PrintRequest::kSlots);
+                                  texts[0] = templateName;
+                                  for (qsizetype slot = 1; slot <= columns.size(); ++slot)
+                                      texts[slot] = records.value(columns[slot - 1]).toString().trimmed();
+                                  return texts;
+                              }};
+    int printed = 0;
+    try {
+        printed = engine->print(printer, source, [&](int) {
+            OperationLog::write(u"快递单连续打印"_s, kOperatorTag, userName());
+        });
+    } catch (const ZtError& problem) {
+        err << problem.message() << u'\n';
+        return OutputProblem;
+    }
+    const QString where = options.pdfFile.isEmpty() ? printer.printerName() : options.pdfFile;
+    out << u"已打印 %1 张: %2\nPrinted %1 pages: %2\n"_s.arg(printed).arg(where);
+    return Printed;
+}
+
+int main(int argc, char* argv[])
+{
+    // No display is needed: without one the offscreen platform draws the pages.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    Fonts::install();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return run(arguments, out, err);
+}
+
+} // namespace CommandLine

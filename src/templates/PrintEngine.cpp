@@ -1,0 +1,118 @@
+#include "PrintEngine.h"
+
+#include "Db.h"
+#include "Dialogs.h"
+#include "PageRenderer.h"
+#include "PaperForm.h"
+#include "PrintOutput.h"
+#include "TemplateStore.h"
+
+#include <QElapsedTimer>
+#include <QPrinter>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+PrintEngine::PrintEngine(const QString& templateName) : m_templateName(templateName)
+{
+    const StoredTemplate stored = TemplateStore::load(templateName);
+    // The elements as the designer shows them after reading the template: built-in places
+    // and looks, replaced by the stored rows; the page lengths read as whole millimetres.
+    for (const BuiltInElement& entry : builtInElements()) {
+        TemplateElement element = entry.element;
+        if (element.isStored() && stored.rows.contains(element.name))
+            applyRow(element, stored.rows.value(element.name));
+        m_layout << element;
+    }
+    m_page.picturePath = stored.page.picturePath.trimmed();
+    m_page.topMargin = wholeMillimetres(stored.page.topMargin);
+    m_page.leftMargin = wholeMillimetres(stored.page.leftMargin);
+    m_page.paperWidth = wholeMillimetres(stored.page.paperWidth);
+    m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
+    m_page.landscape = stored.page.landscape;
+}
+
+ComposedPage PrintEngine::compose(const QStringList& texts) const
+{
+    QList<TemplateElement> elements = m_layout;
+    PrintComposition::putRecordTexts(elements, texts);
+    return PrintComposition::composePage(m_page, elements);
+}
+
+ComposedPage PrintEngine::emptyPage() const
+{
+    return PrintComposition::composePage(m_page, {});
+}
+
+int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const PageDrawn& pageDrawn,
+                       const KeepGoing& keepGoing) const
+{
+    PageRenderer::Job job(printer);
+    // What pageDrawn writes (a log row a page) is committed in groups, at most every 100 ms,
+    // rather than waiting for the disk once a page; a job that fails drops its last group.
+    std::optional<Db::Transaction> group;
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    for (int index = 0; index < records.count; ++index) {
+        if (keepGoing && !keepGoing(index))
+            break;
+        job.addPage(compose(records.texts(index)));
+        if (!pageDrawn)
+            continue;
+        if (!group)
+            group.emplace();
+        pageDrawn(index + 1);
+        if (sinceCommit.elapsed() >= 100) {
+            group->commit();
+            group.reset();
+            sinceCommit.restart();
+        }
+    }
+    job.finish();
+    if (group)
+        group->commit();
+    return job.pages();
+}
+
+int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool preview,
+                              const PageDrawn& pageDrawn) const
+{
+    if (records.count <= 0)
+        return 0;
+    if (Spooler* spooler = PrintOutput::formSpooler()) {
+        // Where the spooler keeps named forms the page size is registered first, once for
+        // the job; a refusal (no right to administer the printer) stops here without a word.
+        PaperFormSetup form(*spooler, parent);
+        if (!form.run(m_page.paperWidth, m_page.paperHeight))
+            return 0;
+    }
+
+    if (preview) {
+        PrintOutput::previewJob(parent, m_templateName, emptyPage(),
+                                [this, &records](QPrinter& printer) { print(printer, records); });
+        for (int page = 1; page <= records.count; ++page)
+            pageDrawn(page);
+        return records.count;
+    }
+
+    std::unique_ptr<Dialogs::Progress> progress;
+    if (records.count > kPagesWithoutProgress)
+        progress = dialogs().progress(parent, u"打印"_s, records.count);
+    bool cancelled = false;
+    int printed = 0;
+    const KeepGoing keepGoing = [&](int done) {
+        if (progress && !progress->advance(done, u"正在打印 %1 / %2"_s.arg(done + 1).arg(records.count)))
+            cancelled = true;
+        return !cancelled;
+    };
+    // Pages are logged as they come out of the renderer; the job then goes to the printer.
+    PrintOutput::printJob(m_templateName, emptyPage(), [&](QPrinter& printer) {
+        printed = print(printer, records, pageDrawn, keepGoing);
+    });
+    progress.reset();
+    if (cancelled)
+        tip(parent, u"打印已取消: 已打印 %1 张, 共 %2 张。"_s.arg(printed).arg(records.count));
+    return printed;
+}

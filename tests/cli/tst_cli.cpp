@@ -1,0 +1,270 @@
+#include "CommandLine.h"
+#include "DataGrid.h"
+#include "Db.h"
+#include "Fonts.h"
+#include "PdfText.h"
+#include "TestSupport.h"
+#include "WaybillQueryWindow.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextStream>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the command in this process, as the executable's main does after making the application.
+Outcome runCommand(const QStringList& arguments)
+{
+    Outcome outcome;
+    QTextStream out(&outcome.out);
+    QTextStream err(&outcome.err);
+    outcome.code = CommandLine::run(arguments, out, err);
+    out.flush();
+    err.flush();
+    return outcome;
+}
+
+// Seven records over two months: receivers, senders and barcodes to tell them apart, one
+// without a barcode at all (as an import may leave it).
+void seedRecords()
+{
+    const QList<QVariantMap> records{
+        {{u"A00"_s, 1},
+         {u"A16"_s, u"张三"_s},
+         {u"A09"_s, u"顺达"_s},
+         {u"A19"_s, u"701"_s},
+         {u"A12"_s, u"2026-11-20"_s}},
+        {{u"A00"_s, 2},
+         {u"A16"_s, u"李四"_s},
+         {u"A09"_s, u"顺达"_s},
+         {u"A19"_s, u"702"_s},
+         {u"A12"_s, u"2026-12-01"_s}},
+        {{u"A00"_s, 3},
+         {u"A16"_s, u"张伟"_s},
+         {u"A09"_s, u"远方"_s},
+         {u"A19"_s, u"803"_s},
+         {u"A12"_s, u"2026-12-03"_s}},
+        {{u"A00"_s, 4}, {u"A16"_s, u"王五"_s}, {u"A09"_s, u"顺丰"_s}, {u"A12"_s, u"2026-12-05"_s}},
+        {{u"A00"_s, 5},
+         {u"A16"_s, u"赵六"_s},
+         {u"A09"_s, u"远方"_s},
+         {u"A19"_s, u"705"_s},
+         {u"A12"_s, u"2026-12-08"_s}},
+        {{u"A00"_s, 6},
+         {u"A16"_s, u"张敏"_s},
+         {u"A09"_s, u"顺达"_s},
+         {u"A19"_s, u"706"_s},
+         {u"A12"_s, u"2026-12-11"_s}},
+        {{u"A00"_s, 7},
+         {u"A16"_s, u"孙七"_s},
+         {u"A09"_s, u"顺达"_s},
+         {u"A19"_s, u"707"_s},
+         {u"A12"_s, u"2026-12-12"_s}},
+    };
+    for (const QVariantMap& record : records)
+        insertRow(u"kddinfo"_s, record);
+}
+
+QStringList kddinfoRows()
+{
+    QStringList rowsText;
+    for (const QStringList& row : rows(u"select * from kddinfo order by A00"_s))
+        rowsText << row.join(u'|');
+    return rowsText;
+}
+
+} // namespace
+
+// "kddprint print": which records it prints (the query window's), what it prints and logs,
+// and its exit codes and messages.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::install(); }
+    void criteriaFindWhatTheWindowFinds_data();
+    void criteriaFindWhatTheWindowFinds();
+    void printsMarkedRecordsIntoOnePdf();
+    void exitCodes_data();
+    void exitCodes();
+    void executablePrintsWithoutDisplay();
+};
+
+void TestCommandLine::criteriaFindWhatTheWindowFinds_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // The window's inputs: receiver, sender, barcode, first day, last day, serial from, to.
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<QList<qint64>>("serials");
+    const QStringList wide{u""_s, u""_s, u""_s, u"2000-01-01"_s, u"2099-12-31"_s, u"0"_s, u"10000"_s};
+    QTest::newRow("no criteria, every record") << QStringList{} << wide << QList<qint64>{7, 6, 5, 4, 3, 2, 1};
+    QTest::newRow("days") << QStringList{u"--from"_s, u"2026-12-01"_s, u"--to"_s, u"2026-12-11"_s}
+                          << QStringList{u""_s,           u""_s,  u""_s,     u"2026-12-01"_s,
+                                         u"2026-12-11"_s, u"0"_s, u"10000"_s}
+                          << QList<qint64>{6, 5, 4, 3, 2};
+    QStringList receiver = wide;
+    receiver[0] = u"张"_s;
+    QTest::newRow("receiver") << QStringList{u"--receiver"_s, u"张"_s} << receiver << QList<qint64>{6, 3, 1};
+    QStringList serials = wide;
+    serials[5] = u"2"_s;
+    serials[6] = u"6"_s;
+    QTest::newRow("serials, both bounds excluded")
+        << QStringList{u"--serial-from"_s, u"2"_s, u"--serial-to=6"_s} << serials << QList<qint64>{5, 4, 3};
+    QStringList senderBarcode = wide;
+    senderBarcode[1] = u"顺"_s;
+    senderBarcode[2] = u"70"_s;
+    QTest::newRow("sender and barcode") << QStringList{u"--sender"_s, u"顺"_s, u"--barcode"_s, u"70"_s}
+                                        << senderBarcode << QList<qint64>{7, 6, 2, 1};
+}
+
+void TestCommandLine::criteriaFindWhatTheWindowFinds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, window);
+    QFETCH(QList<qint64>, serials);
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    seedRecords();
+
+    CommandLine::PrintOptions options;
+    QString error;
+    QVERIFY2(
+        CommandLine::parse(QStringList{u"print"_s, u"--template"_s, u"ZT"_s} + arguments, options, error),
+        qPrintable(error));
+    // The command line reads first: the window's query marks every record it prepares.
+    const QList<qint64> printed = CommandLine::serials(options);
+
+    TableLog log;
+    WaybillQueryWindow form(log);
+    form.receiverNameEdit()->setText(window[0]);
+    form.senderNameEdit()->setText(window[1]);
+    form.barcodeEdit()->setText(window[2]);
+    form.startDateEdit()->setDate(QDate::fromString(window[3], Qt::ISODate));
+    form.endDateEdit()->setDate(QDate::fromString(window[4], Qt::ISODate));
+    form.serialFromBox()->setValue(window[5].toInt());
+    form.serialToBox()->setValue(window[6].toInt());
+    form.runQuery();
+    QList<qint64> found;
+    for (int row = 0; row < form.grid()->rowCount(); ++row)
+        found << form.grid()->text(row, u"A00"_s).toLongLong();
+
+    QCOMPARE(printed, found);
+    QCOMPARE(printed, serials);
+}
+
+void TestCommandLine::printsMarkedRecordsIntoOnePdf()
+{
+    TestFolder folder;
+    seedRecords();
+    Db::exec(u"update kddinfo set A20 = ?"_s, {u"√"_s});
+    Db::exec(u"update kddinfo set A20 = ' ' where A00 in (4, 6)"_s);
+    const QStringList before = kddinfoRows();
+    const QString pdf = folder.file(u"out.pdf"_s);
+
+    const Outcome outcome =
+        runCommand({u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--from"_s, u"2026-12-01"_s,
+                    u"--marked"_s, u"--program-dir"_s, folder.path()});
+
+    QCOMPARE(outcome.code, 0);
+    QVERIFY2(outcome.out.contains(u"已打印 4 张"_s), qPrintable(outcome.out));
+    QStringList receivers;
+    for (const PdfText::Page& page : PdfText::read(pdf)) {
+        QString name;
+        for (const QString& candidate : {u"李四"_s, u"张伟"_s, u"王五"_s, u"赵六"_s, u"张敏"_s, u"孙七"_s}) {
+            if (page.find(candidate))
+                name = candidate;
+        }
+        receivers << name;
+    }
+    QCOMPARE(receivers, (QStringList{u"孙七"_s, u"赵六"_s, u"张伟"_s, u"李四"_s}));
+    // One log row per page, naming the command line; nothing else in the data file changed.
+    const QString operatorColumn = u"【命令行】"_s + qEnvironmentVariable("USER");
+    QCOMPARE(rows(u"select A03, A04 from rz order by A00"_s),
+             QList<QStringList>(4, QStringList{operatorColumn, u"快递单连续打印"_s}));
+    QCOMPARE(kddinfoRows(), before);
+}
+
+void TestCommandLine::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "print --pdf <folder>/out.pdf"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing template")
+        << QStringList{u"--template"_s, u"无此模板"_s} << 2 << u"没有名为 无此模板 的模板"_s;
+    QTest::newRow("unknown option") << QStringList{u"--template"_s, u"ZT"_s, u"--colour"_s, u"red"_s} << 1
+                                    << u"未知选项 --colour"_s;
+    QTest::newRow("no template given") << QStringList{u"--marked"_s} << 1 << u"缺少 --template"_s;
+    QTest::newRow("a day that is none") << QStringList{u"--template"_s, u"ZT"_s, u"--from"_s, u"2026-02-30"_s}
+                                        << 1 << u"日期 2026-02-30 无效"_s;
+    QTest::newRow("missing data file")
+        << QStringList{u"--template"_s, u"ZT"_s, u"--program-dir"_s, u"empty"_s} << 2 << u"找不到数据文件"_s;
+    QTest::newRow("unwritable output")
+        << QStringList{u"--template"_s, u"ZT"_s, u"--pdf"_s, u"blocker/out.pdf"_s} << 3
+        << u"无法写入PDF文件"_s;
+}
+
+void TestCommandLine::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    TestFolder folder;
+    seedRecords();
+    QDir(folder.path()).mkdir(u"empty"_s);
+    QFile blocker(folder.file(u"blocker"_s)); // a file where the output's folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (QString& argument : arguments) {
+        if (argument == u"empty"_s || argument.startsWith(u"blocker/"_s))
+            argument = folder.file(argument);
+    }
+    const QString pdf = folder.file(u"out.pdf"_s);
+
+    const Outcome outcome = runCommand(QStringList{u"print"_s, u"--pdf"_s, pdf} + arguments);
+
+    QCOMPARE(outcome.code, code);
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 0);
+}
+
+void TestCommandLine::executablePrintsWithoutDisplay()
+{
+    TestFolder folder;
+    seedRecords();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+
+    program.start(QStringLiteral(KDDPRINT_EXECUTABLE), {u"--help"_s});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY(help.contains(u"用法 Usage"_s));
+    QVERIFY(help.contains(u"--serial-from"_s));
+
+    const QString pdf = folder.file(u"all.pdf"_s);
+    program.start(QStringLiteral(KDDPRINT_EXECUTABLE), {u"print"_s, u"--template"_s, u"示例快递"_s,
+                                                        u"--pdf"_s, pdf, u"--program-dir"_s, folder.path()});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(PdfText::read(pdf).size(), 7);
+    QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 7);
+}
+
+ZT_TEST(TestCommandLine)
+#include "tst_cli.moc"
