@@ -36,6 +36,19 @@ void doubleClickRow(DataGrid* grid, int row)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// Three records of this month (serials 1 to 3) and the window showing them after "查询";
+// nullptr when the window did not open.
+DataGrid* queryThreeRecords(QueryFixture& f)
+{
+    seedDated(1, u"一"_s, QDate(2026, 12, 1));
+    seedDated(2, u"二"_s, QDate(2026, 12, 2));
+    seedDated(3, u"三"_s, QDate(2026, 12, 3));
+    if (!f.open())
+        return nullptr;
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    return f.form->grid();
+}
+
 } // namespace
 
 // The selection marks: the four mark buttons and the double click, written to the table and
@@ -91,13 +104,9 @@ void TestMarks::markOperations()
     QFETCH(int, currentAfter);
     QueryFixture f;
     // Three records of this month and one of last month, outside the result.
-    seedDated(1, u"一"_s, QDate(2026, 12, 1));
-    seedDated(2, u"二"_s, QDate(2026, 12, 2));
-    seedDated(3, u"三"_s, QDate(2026, 12, 3));
     seedDated(4, u"上月"_s, QDate(2026, 11, 3));
-    QVERIFY(f.open());
-    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
-    DataGrid* grid = f.form->grid();
+    DataGrid* grid = queryThreeRecords(f);
+    QVERIFY(grid);
     QCOMPARE(grid->rowCount(), 3);
     for (int index = 0; index < 3; ++index)
         Db::exec(u"update kddinfo set A20=? where A00=?"_s, {before[index], 3 - index});
@@ -204,12 +213,8 @@ void TestMarks::recordStoredMeanwhileMovesNothing()
     QFETCH(QString, operation);
     QFETCH(QStringList, after);
     QueryFixture f;
-    seedDated(1, u"一"_s, QDate(2026, 12, 1));
-    seedDated(2, u"二"_s, QDate(2026, 12, 2));
-    seedDated(3, u"三"_s, QDate(2026, 12, 3));
-    QVERIFY(f.open());
-    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
-    DataGrid* grid = f.form->grid();
+    DataGrid* grid = queryThreeRecords(f);
+    QVERIFY(grid);
     grid->setCurrentRow(1);
     QCOMPARE(grid->currentText(u"A00"_s), u"2"_s);
 
