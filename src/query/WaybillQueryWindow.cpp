@@ -274,8 +274,8 @@ void WaybillQueryWindow::runQuery()
     const QueryCriteria criteria = this->criteria();
     guarded(this, [this, &criteria] {
         QueryStore::prepareForQuery();
-        const BoundStatement select = QueryStore::select(criteria);
         m_grid->close();
+        const BoundStatement select = QueryStore::select(criteria);
         m_grid->open(select.sql, select.values);
         m_resultCriteria = criteria;
     });
