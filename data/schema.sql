@@ -115,7 +115,11 @@ CREATE TABLE kddinfo (
 CREATE INDEX kddinfo_A16 ON kddinfo(A16);
 CREATE INDEX kddinfo_A09 ON kddinfo(A09);
 CREATE INDEX kddinfo_A19 ON kddinfo(A19);
+-- The day of entry with the serial (every SQLite index ends in the serial): the serials of a
+-- month are gathered from it without reading a record.
 CREATE INDEX kddinfo_A12 ON kddinfo(A12);
+-- A receiver's name within days of entry, for the query window, read from the index alone.
+CREATE INDEX kddinfo_receiver_day ON kddinfo(A16, A12);
 -- Records not marked for batch printing: the query marks them all, and only these need a write.
 CREATE INDEX kddinfo_unmarked ON kddinfo(A00) WHERE A20 IS NOT '√';
 

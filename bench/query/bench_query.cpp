@@ -1,17 +1,16 @@
 // How long the query window keeps a clerk waiting over years of records: a data file of
 // 1,000,000 waybill records entered over five years up to today (about 550 a day, realistic
 // names, addresses and barcodes; the older ones marked by earlier queries, this month's not yet).
-// Measured on the real window:
-//   - "查询" with the default criteria, from the click to the grid painted (the two table-wide
-//     updates, the select and the first screen); the goal is under 200 ms. The first query after
-//     the fill also marks this month's new records and is shown apart from the repeats.
-//   - "查询" for this month and for last month with the serial bound raised, as a shop with
-//     more than 9,999 records must search;
-//   - other searches with the bound raised: an old month, five years, a name, a barcode;
-//   - "全部选中" and "全部取消" over last month's result, and the query right after "全部取消";
+// Measured on the real window, through the classes its buttons call:
+//   - every "查询" a clerk makes with the default "序号到" (which starts above the highest
+//     serial): this month, last month, an old month, five years, a name, a surname, a sender
+//     unit, a barcode; from the click to the grid painted with its first screen, each with the
+//     plan SQLite runs. The goal is under 50 ms for every one.
+//   - "全部选中" and "全部取消" over last month's result (about 16,000 records); the goal is
+//     under 100 ms. "当前选中"/"当前取消" on one row.
+//   - "全部取消"/"全部选中" over every record, the rows the grid read for it, and the peak memory.
 //   - the batch print of last month's result with every record marked, into one PDF file,
 //     the log replaced by nothing.
-// Prints the query plans of the three statements as well.
 //
 //   bench_query [records] [repeats]
 #include "BenchSupport.h"
@@ -26,6 +25,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -120,18 +120,16 @@ void fill(int count)
     transaction.commit();
 }
 
-void printPlan(const QString& title, const QString& sql, const QVariantList& values = {})
+void printPlan(const BoundStatement& statement)
 {
-    QSqlQuery plan = Db::exec(u"EXPLAIN QUERY PLAN "_s + sql, values);
-    std::printf("plan of %s:\n", qPrintable(title));
+    QSqlQuery plan = Db::exec(u"EXPLAIN QUERY PLAN "_s + statement.sql, statement.values);
     while (plan.next())
-        std::printf("  %s\n", qPrintable(plan.value(u"detail"_s).toString()));
+        std::printf("      plan: %s\n", qPrintable(plan.value(u"detail"_s).toString()));
 }
 
 double median(QList<double> values)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    return values.isEmpty() ? 0 : BenchSupport::percentile(values, 0.5);
 }
 
 double ms(const QElapsedTimer& clock)
@@ -139,16 +137,7 @@ double ms(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Presses "查询" and waits for the grid to be painted; returns the milliseconds.
-double query(WaybillQueryWindow& form)
-{
-    QElapsedTimer clock;
-    clock.start();
-    form.queryButton()->click();
-    form.repaint();
-    return ms(clock);
-}
-
+// Presses a button of the window and waits for it to be painted; returns the milliseconds.
 double press(WaybillQueryWindow& form, QPushButton* button)
 {
     QElapsedTimer clock;
@@ -156,6 +145,19 @@ double press(WaybillQueryWindow& form, QPushButton* button)
     button->click();
     form.repaint();
     return ms(clock);
+}
+
+// The peak memory of the process so far, in megabytes.
+double peakMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
 }
 
 } // namespace
@@ -178,21 +180,6 @@ int main(int argc, char* argv[])
     std::printf("%d records written in %.1f s\n", recordCount, double(clock.elapsed()) / 1000);
 
     const QDate today = QDate::currentDate();
-    const QueryCriteria defaults{{},    {},     {},        QDate(today.year(), today.month(), 1),
-                                 today, u"0"_s, u"10000"_s};
-    printPlan(u"the barcode update"_s, u"Update kddinfo set A19='' where A19 is null"_s);
-    printPlan(u"the mark update"_s, u"Update kddinfo set A20='√' where A20 is not '√'"_s);
-    printPlan(u"the select, default criteria"_s, QueryStore::selectStatement(),
-              QueryStore::selectValues(defaults));
-    QueryCriteria raised = defaults;
-    raised.serialTo = u"2000000000"_s;
-    printPlan(u"the select, serial bound raised"_s, QueryStore::selectStatement(),
-              QueryStore::selectValues(raised));
-    QueryCriteria named = raised;
-    named.receiverName = u"王"_s;
-    printPlan(u"the select, a receiver's first character"_s, QueryStore::selectStatement(),
-              QueryStore::selectValues(named));
-
     NoLog log;
     // The batch prints into one scratch PDF file, overwritten by each repeat.
     PrintOutput::setPdfFile(folder.filePath(u"batch.pdf"_s));
@@ -201,92 +188,116 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     DataGrid* grid = form.grid();
+    std::printf("\"序号到\" starts at %d\n", form.serialToBox()->value());
 
     const qint64 newRecords = [] {
         QSqlQuery count = Db::exec(u"select count(*) from kddinfo where A20 is not '√'"_s);
         return count.next() ? count.value(0).toLongLong() : 0;
     }();
-    const double firstQuery = query(form);
-    std::printf("\"查询\", default criteria, first after the fill (marks %lld records): %.1f ms, %d rows\n",
-                newRecords, firstQuery, grid->gridModel()->rowCount());
-    QList<double> times;
-    for (int repeat = 0; repeat < repeats; ++repeat)
-        times << query(form);
-    std::printf(
-        "\"查询\", default criteria: median %.1f ms, slowest %.1f ms over %d presses (goal: under 200 ms)\n",
-        median(times), *std::max_element(times.cbegin(), times.cend()), repeats);
+    const double firstQuery = press(form, form.queryButton());
+    std::printf("\"查询\", default criteria, first after the fill (marks %lld records): %.1f ms\n",
+                newRecords, firstQuery);
 
-    form.serialToBox()->setValue(2000000000);
-    times.clear();
-    for (int repeat = 0; repeat < repeats; ++repeat)
-        times << query(form);
-    std::printf("\"查询\", this month, serial bound raised: median %.1f ms, %d rows\n", median(times),
-                grid->rowCount());
-
+    // Every search a clerk makes, from the click to the grid painted with its first screen.
+    const QDate monthStart(today.year(), today.month(), 1);
     const QDate lastMonth = today.addMonths(-1);
-    form.startDateEdit()->setDate(QDate(lastMonth.year(), lastMonth.month(), 1));
-    form.endDateEdit()->setDate(QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth()));
-    times.clear();
-    for (int repeat = 0; repeat < repeats; ++repeat)
-        times << query(form);
-    const int monthRows = grid->rowCount();
-    std::printf("\"查询\", last month, serial bound raised: median %.1f ms, %d rows\n", median(times),
-                monthRows);
-
-    // Other searches a clerk makes with the bound raised, first screen only.
+    const QDate lastMonthStart(lastMonth.year(), lastMonth.month(), 1);
+    const QDate lastMonthEnd(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth());
     const QDate fiveYearsAgo = today.addYears(-5);
     const QDate oldMonth(today.year() - 4, today.month(), 1);
-    const QList<std::tuple<QString, QDate, QDate, QString, QString>> searches{
-        {u"a month four years ago"_s, oldMonth, oldMonth.addMonths(1).addDays(-1), QString(), QString()},
-        {u"five years, every record"_s, fiveYearsAgo, today, QString(), QString()},
-        {u"five years, a receiver's name"_s, fiveYearsAgo, today, u"王伟"_s, QString()},
-        {u"this month, a receiver's name"_s, QDate(today.year(), today.month(), 1), today, u"王伟"_s,
-         QString()},
-        {u"five years, a whole barcode"_s, fiveYearsAgo, today, QString(), u"3100003500000"_s},
+    const int defaultSerialTo = form.serialToBox()->value();
+    struct Search {
+        QString title;
+        QDate start;
+        QDate end;
+        QString receiver;
+        QString sender;
+        QString barcode;
     };
-    for (const auto& [title, start, end, receiver, barcode] : searches) {
-        form.startDateEdit()->setDate(start);
-        form.endDateEdit()->setDate(end);
-        form.receiverNameEdit()->setText(receiver);
-        form.barcodeEdit()->setText(barcode);
-        times.clear();
-        for (int repeat = 0; repeat < 5; ++repeat)
-            times << query(form);
-        std::printf("\"查询\", %s, serial bound raised: median %.1f ms, first screen\n", qPrintable(title),
-                    median(times));
+    const QList<Search> searches{
+        {u"default criteria (this month)"_s, monthStart, today, {}, {}, {}},
+        {u"last month"_s, lastMonthStart, lastMonthEnd, {}, {}, {}},
+        {u"a month four years ago"_s, oldMonth, oldMonth.addMonths(1).addDays(-1), {}, {}, {}},
+        {u"five years, every record"_s, fiveYearsAgo, today, {}, {}, {}},
+        {u"five years, a receiver's name"_s, fiveYearsAgo, today, u"王伟"_s, {}, {}},
+        {u"five years, a receiver's surname"_s, fiveYearsAgo, today, u"王"_s, {}, {}},
+        {u"this month, a receiver's name"_s, monthStart, today, u"王伟"_s, {}, {}},
+        {u"an old month, a sender unit"_s, oldMonth, oldMonth.addMonths(1).addDays(-1), {}, u"顺达"_s, {}},
+        {u"five years, a whole barcode"_s, fiveYearsAgo, today, {}, {}, u"3100003500000"_s},
+    };
+    double slowest = 0;
+    for (const Search& search : searches) {
+        form.serialToBox()->setValue(defaultSerialTo);
+        form.startDateEdit()->setDate(search.start);
+        form.endDateEdit()->setDate(search.end);
+        form.receiverNameEdit()->setText(search.receiver);
+        form.senderNameEdit()->setText(search.sender);
+        form.barcodeEdit()->setText(search.barcode);
+        QList<double> times;
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            times << press(form, form.queryButton());
+        const double worst = *std::max_element(times.cbegin(), times.cend());
+        slowest = std::max(slowest, worst);
+        std::printf("\"查询\", %s: median %.1f ms, slowest %.1f ms, first row serial %s\n",
+                    qPrintable(search.title), median(times), worst, qPrintable(grid->text(0, u"A00"_s)));
+        printPlan(QueryStore::select(form.criteria()));
     }
-    form.receiverNameEdit()->clear();
-    form.barcodeEdit()->clear();
-    form.startDateEdit()->setDate(QDate(lastMonth.year(), lastMonth.month(), 1));
-    form.endDateEdit()->setDate(QDate(lastMonth.year(), lastMonth.month(), lastMonth.daysInMonth()));
-    query(form);
+    std::printf("slowest \"查询\" of all: %.1f ms (goal: under 50 ms)\n", slowest);
 
+    // The marks over last month's result, about 16,000 records.
+    form.receiverNameEdit()->clear();
+    form.senderNameEdit()->clear();
+    form.barcodeEdit()->clear();
+    form.startDateEdit()->setDate(lastMonthStart);
+    form.endDateEdit()->setDate(lastMonthEnd);
+    press(form, form.queryButton());
+    const qint64 monthRows = [&] {
+        QSqlQuery count =
+            Db::exec(u"select count(*) from kddinfo where A12 between ? and ?"_s,
+                     {lastMonthStart.toString(u"yyyy-MM-dd"_s), lastMonthEnd.toString(u"yyyy-MM-dd"_s)});
+        return count.next() ? count.value(0).toLongLong() : 0;
+    }();
+    std::printf("plan of \"全部取消\":\n");
+    printPlan(QueryStore::markResultStatement(form.criteria(), grid->text(0, u"A00"_s).toLongLong(), false));
+    grid->setCurrentRow(100);
     QList<double> unmarkAll;
     QList<double> markAll;
-    QList<double> requery;
-    QList<double> walk;
-    for (int repeat = 0; repeat < 5; ++repeat) {
+    QList<double> toggle;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
         unmarkAll << press(form, form.unmarkAllButton());
-        requery << query(form); // marks the month again
         markAll << press(form, form.markAllButton());
-        QElapsedTimer walkClock;
-        walkClock.start();
-        form.templateItems().value(0)->trigger();
-        walk << ms(walkClock);
+        toggle << press(form, form.unmarkCurrentButton());
+        toggle << press(form, form.markCurrentButton());
     }
-    std::printf("\"全部取消\" over %d rows: median %.1f ms\n", monthRows, median(unmarkAll));
-    std::printf("\"查询\" right after \"全部取消\" (marks %d records again): median %.1f ms\n", monthRows,
-                median(requery));
-    std::printf("\"全部选中\" over %d rows: median %.1f ms\n", monthRows, median(markAll));
-    std::printf(
-        "batch print of %d marked rows into one PDF (no log rows): median %.1f ms, %.1f µs a record\n",
-        monthRows, median(walk), median(walk) * 1000 / std::max(monthRows, 1));
+    std::printf("\"全部取消\" over %lld records: median %.1f ms, slowest %.1f ms (goal: under 100 ms)\n",
+                monthRows, median(unmarkAll), *std::max_element(unmarkAll.cbegin(), unmarkAll.cend()));
+    std::printf("\"全部选中\" over %lld records: median %.1f ms, slowest %.1f ms (goal: under 100 ms)\n",
+                monthRows, median(markAll), *std::max_element(markAll.cbegin(), markAll.cend()));
+    std::printf("\"当前取消\"/\"当前选中\": median %.1f ms; current row still %d\n", median(toggle),
+                grid->currentRow());
 
-    // One log row per printed record is written by the main window's writer; its cost per row.
-    QElapsedTimer logClock;
-    logClock.start();
-    for (int row = 0; row < 200; ++row)
-        OperationLog::write(u"快递单连续打印"_s);
-    std::printf("a log row of the batch: %.2f ms each\n", ms(logClock) / 200);
+    // The marks over every record: one statement, and the grid reads no more rows for it.
+    form.startDateEdit()->setDate(fiveYearsAgo);
+    form.endDateEdit()->setDate(today);
+    press(form, form.queryButton());
+    const int rowsRead = grid->gridModel()->rowCount();
+    const double unmarkEvery = press(form, form.unmarkAllButton());
+    const double markEvery = press(form, form.markAllButton());
+    std::printf(
+        "\"全部取消\" / \"全部选中\" over all %d records: %.0f ms / %.0f ms; rows read by the grid: %d "
+        "before, %d after\n",
+        recordCount, unmarkEvery, markEvery, rowsRead, grid->gridModel()->rowCount());
+    std::printf("peak memory of the process: %.0f MB\n", peakMegabytes());
+
+    // The batch print of last month's result with every record marked, into one PDF.
+    form.startDateEdit()->setDate(lastMonthStart);
+    form.endDateEdit()->setDate(lastMonthEnd);
+    press(form, form.queryButton());
+    QElapsedTimer walkClock;
+    walkClock.start();
+    form.templateItems().value(0)->trigger();
+    const double walk = ms(walkClock);
+    std::printf("batch print of %lld marked records into one PDF (no log rows): %.1f ms, %.1f µs a record\n",
+                monthRows, walk, walk * 1000 / double(std::max<qint64>(monthRows, 1)));
     return 0;
 }

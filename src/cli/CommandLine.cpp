@@ -80,9 +80,10 @@ QSqlQuery selectRecords(const PrintOptions& options)
 {
     QSqlQuery query(Db::connection());
     query.setForwardOnly(true);
-    if (!query.prepare(QueryStore::storedSelectStatement(options.markedOnly)))
+    const BoundStatement select = QueryStore::storedSelect(options.criteria, options.markedOnly);
+    if (!query.prepare(select.sql))
         throw ZtError(u"无法读取快递单: %1"_s.arg(query.lastError().text()));
-    for (const QVariant& value : QueryStore::selectValues(options.criteria))
+    for (const QVariant& value : select.values)
         query.addBindValue(value);
     Db::exec(query);
     return query;
@@ -90,9 +91,8 @@ QSqlQuery selectRecords(const PrintOptions& options)
 
 int countRecords(const PrintOptions& options)
 {
-    QSqlQuery count =
-        Db::exec(u"select count(*) from ("_s + QueryStore::storedSelectStatement(options.markedOnly) + u")"_s,
-                 QueryStore::selectValues(options.criteria));
+    const BoundStatement select = QueryStore::storedSelect(options.criteria, options.markedOnly);
+    QSqlQuery count = Db::exec(u"select count(*) from ("_s + select.sql + u")"_s, select.values);
     return count.next() ? count.value(0).toInt() : 0;
 }
 

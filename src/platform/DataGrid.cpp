@@ -30,7 +30,37 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (found != m_alignments.constEnd())
             return QVariant::fromValue(found.value());
     }
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
+        const auto cell = m_cellValues.constFind({index.row(), index.column()});
+        if (cell != m_cellValues.constEnd())
+            return cell.value();
+        const auto column = m_columnValues.constFind(index.column());
+        if (column != m_columnValues.constEnd())
+            return column.value();
+    }
     return QSqlQueryModel::data(index, role);
+}
+
+void GridModel::showValue(int row, int column, const QVariant& value)
+{
+    m_cellValues.insert({row, column}, value);
+    const QModelIndex cell = index(row, column);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void GridModel::showValueInEveryRow(int column, const QVariant& value)
+{
+    m_columnValues.insert(column, value);
+    m_cellValues.removeIf([column](const auto& cell) { return cell.key().second == column; });
+    // Only the rows read so far exist for the view; the ones read later get the value too.
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void GridModel::clearShownValues()
+{
+    m_cellValues.clear();
+    m_columnValues.clear();
 }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
@@ -63,6 +93,7 @@ void DataGrid::open(const QString& sql, const QVariantList& values)
         query.addBindValue(value);
     if (!query.exec())
         throw ZtError(query.lastError().text());
+    m_model->clearShownValues();
     m_model->setQuery(std::move(query));
     if (m_model->lastError().isValid())
         throw ZtError(m_model->lastError().text());
@@ -76,6 +107,7 @@ void DataGrid::open(const QString& sql, const QVariantList& values)
 
 void DataGrid::close()
 {
+    m_model->clearShownValues();
     m_model->clear();
     m_open = false;
     applyColumns();
@@ -117,7 +149,7 @@ QString DataGrid::text(int row, const QString& field) const
 {
     if (!m_open || row < 0 || row >= m_model->rowCount())
         return {};
-    return m_model->record(row).value(field).toString();
+    return m_model->data(m_model->index(row, m_model->record().indexOf(field))).toString();
 }
 
 void DataGrid::refresh()
@@ -129,6 +161,20 @@ void DataGrid::refresh()
     setCurrentRow(row);
     if (row >= m_model->rowCount())
         setCurrentRow(m_model->rowCount() - 1);
+}
+
+void DataGrid::showValue(int row, const QString& field, const QVariant& value)
+{
+    const int column = m_model->record().indexOf(field);
+    if (m_open && column >= 0 && row >= 0 && row < m_model->rowCount())
+        m_model->showValue(row, column, value);
+}
+
+void DataGrid::showValueInEveryRow(const QString& field, const QVariant& value)
+{
+    const int column = m_model->record().indexOf(field);
+    if (m_open && column >= 0)
+        m_model->showValueInEveryRow(column, value);
 }
 
 void DataGrid::fetchUpTo(int row)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSqlQueryModel>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
+
+#include <utility>
 
 class QMenu;
 
@@ -17,7 +20,9 @@ struct GridColumn {
 };
 
 // The read-only model behind a DataGrid: the rows of one select on the shared connection,
-// with the cell alignment of each shown column.
+// with the cell alignment of each shown column. Rows are read from the select only as the view
+// reaches them. A value the caller has written to the table since can be shown in a cell or a
+// whole column without running the select again.
 class GridModel : public QSqlQueryModel {
     Q_OBJECT
 public:
@@ -28,9 +33,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // Shows value in one cell, or in every row of a column, instead of what the select read.
+    void showValue(int row, int column, const QVariant& value);
+    void showValueInEveryRow(int column, const QVariant& value);
+    // Forgets the values shown instead (a new select, or none).
+    void clearShownValues();
+
 private:
     QStringList m_emptyTitles;
     QHash<int, Qt::Alignment> m_alignments;
+    QHash<std::pair<int, int>, QVariant> m_cellValues; // (row, column) -> value shown
+    QHash<int, QVariant> m_columnValues;               // column -> value shown in every row
 };
 
 // The data grid of every list window: read-only, whole-row selection, centred titles, showing
@@ -63,6 +76,11 @@ public:
     QString currentText(const QString& field) const { return text(currentRow(), field); }
     // Re-runs the grid's select and puts the current row back where it was.
     void refresh();
+    // Shows a value the caller has just written to the table, in a field of one row or of
+    // every row, without running the select again: rows, order and current row stay as they
+    // are, and only the rows on screen are painted again.
+    void showValue(int row, const QString& field, const QVariant& value);
+    void showValueInEveryRow(const QString& field, const QVariant& value);
 
     GridModel* gridModel() const { return m_model; }
 

@@ -14,6 +14,40 @@ QStringList requiredTables()
     return {u"rz"_s, u"kdd"_s, u"setup"_s, u"khda"_s, u"dwda"_s, u"kddinfo"_s};
 }
 
+namespace {
+
+// Indexes the query window needs that data files made by earlier versions may lack (the same
+// as in data/schema.sql). A missing one is made once when the file is opened; a file that
+// cannot take it (read-only, busy) is still used, only its queries are slower.
+const QList<std::pair<QString, QString>>& queryIndexes()
+{
+    static const QList<std::pair<QString, QString>> indexes{
+        {u"kddinfo_A12"_s, u"CREATE INDEX IF NOT EXISTS kddinfo_A12 ON kddinfo(A12)"_s},
+        {u"kddinfo_A19"_s, u"CREATE INDEX IF NOT EXISTS kddinfo_A19 ON kddinfo(A19)"_s},
+        {u"kddinfo_receiver_day"_s,
+         u"CREATE INDEX IF NOT EXISTS kddinfo_receiver_day ON kddinfo(A16, A12)"_s},
+        {u"kddinfo_unmarked"_s,
+         u"CREATE INDEX IF NOT EXISTS kddinfo_unmarked ON kddinfo(A00) WHERE A20 IS NOT '√'"_s},
+    };
+    return indexes;
+}
+
+void addMissingIndexes(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(u"select name from sqlite_master where type='index'"_s))
+        return;
+    QStringList present;
+    while (query.next())
+        present << query.value(0).toString();
+    for (const auto& [name, statement] : queryIndexes()) {
+        if (!present.contains(name))
+            query.exec(statement);
+    }
+}
+
+} // namespace
+
 QSqlDatabase connection()
 {
     const QString name = QString::fromLatin1(kConnectionName);
@@ -53,6 +87,7 @@ void openFile(const QString& path)
             throw ZtError(u"数据文件缺少表 %1"_s.arg(table));
         }
     }
+    addMissingIndexes(db);
 }
 
 void close()

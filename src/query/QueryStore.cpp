@@ -22,8 +22,88 @@ QString day(const QDate& date)
     return date.toString(u"yyyy-MM-dd"_s);
 }
 
+QString markText(bool marked)
+{
+    return marked ? QString::fromUtf16(kMark) : u""_s;
+}
+
 // Serials written by one statement; SQLite takes up to 32,766 bound values in a statement.
 constexpr qsizetype kSerialsPerStatement = 500;
+
+// Up to this many records the serials found through an index are gathered before the rows are
+// read (a few milliseconds); beyond it, walking the serials down from the newest is faster
+// when the records found are among the newest.
+constexpr qint64 kGatherLimit = 50000;
+
+// What leads the search: the serials walked down from the newest, or the serials gathered from
+// the index of one criterion.
+enum class Lead { Serials, Barcode, Receiver, Days };
+
+// Counts the records a condition finds, up to kGatherLimit; the count reads only an index.
+qint64 countUpToLimit(const QString& condition, const QVariantList& values)
+{
+    QSqlQuery count = Db::exec(u"select count(*) from (select 1 from kddinfo where "_s + condition +
+                                   u" limit %1)"_s.arg(kGatherLimit),
+                               values);
+    return count.next() ? count.value(0).toLongLong() : 0;
+}
+
+Lead chooseLead(const QueryCriteria& criteria, qint64 from, qint64 to)
+{
+    // A barcode finds one record or a few; a receiver's name some hundreds in years of records.
+    if (!criteria.barcode.trimmed().isEmpty())
+        return Lead::Barcode;
+    if (!criteria.receiverName.trimmed().isEmpty())
+        return Lead::Receiver;
+    if (to - from <= kGatherLimit)
+        return Lead::Serials;
+    const QVariantList days{day(criteria.startDate), day(criteria.endDate)};
+    if (countUpToLimit(u"A12 between ? and ?"_s, days) < kGatherLimit)
+        return Lead::Days;
+    // Many days: the walk finds them at once unless many newer records stand before them.
+    return countUpToLimit(u"A12 > ?"_s, {days.at(1)}) < kGatherLimit ? Lead::Serials : Lead::Days;
+}
+
+// How the condition reads a record that has no barcode at all: as the window finds it once
+// prepareForQuery has written empty text there, or as it is stored (never found).
+enum class AbsentBarcode { AsStored, AsEmpty };
+
+// The condition of the criteria, with its values, as one where clause. Every column but the
+// one that leads carries a unary "+", which keeps SQLite from choosing its index instead.
+BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent = AbsentBarcode::AsStored)
+{
+    const qint64 from = wholeNumber(criteria.serialFrom);
+    const qint64 to = wholeNumber(criteria.serialTo);
+    const QString receiver = criteria.receiverName.trimmed() + u'%';
+    const QString start = day(criteria.startDate);
+    const QString end = day(criteria.endDate);
+    const Lead lead = chooseLead(criteria, from, to);
+
+    BoundStatement where;
+    switch (lead) {
+    case Lead::Serials:
+        break;
+    case Lead::Barcode:
+        where.sql = u"A00 in (select A00 from kddinfo where A19 like ?) and "_s;
+        where.values << criteria.barcode.trimmed() + u'%';
+        break;
+    case Lead::Receiver:
+        where.sql = u"A00 in (select A00 from kddinfo where A16 like ? and A12 between ? and ?) and "_s;
+        where.values << receiver << start << end;
+        break;
+    case Lead::Days:
+        where.sql = u"A00 in (select A00 from kddinfo where A12 between ? and ?) and "_s;
+        where.values << start << end;
+        break;
+    }
+    const QString serial = lead == Lead::Serials ? u"A00"_s : u"+A00"_s;
+    const QString barcode = absent == AbsentBarcode::AsEmpty ? u"coalesce(+A19,'')"_s : u"(+A19)"_s;
+    where.sql += u"(+A16 like ?) and (+A09 like ?) and (%2 like ?) and (+A12 Between ? and ?)"
+                 " and ((%1> ?) and (%1< ?))"_s.arg(serial, barcode);
+    where.values << receiver << criteria.senderName.trimmed() + u'%' << criteria.barcode.trimmed() + u'%'
+                 << start << end << from << to;
+    return where;
+}
 
 } // namespace
 
@@ -38,40 +118,20 @@ void prepareForQuery()
     transaction.commit();
 }
 
-QString selectStatement()
+BoundStatement select(const QueryCriteria& criteria)
 {
-    return u"Select * from kddinfo where (A16 like ?) and (A09 like ?) and ((A19) like ?)"
-           " and (A12 Between ? and ?) and ((A00> ?) and (A00< ?)) order by A00 desc"_s;
+    BoundStatement where = whereClause(criteria);
+    where.sql = u"Select * from kddinfo where "_s + where.sql + u" order by A00 desc"_s;
+    return where;
 }
 
-QString storedSelectStatement(bool markedOnly)
+BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly)
 {
-    // The window's statement itself, with the barcode read as prepareForQuery leaves it and
-    // the mark as isMarked() reads it.
-    QString statement = selectStatement();
-    const QString barcode = u"((A19) like ?)"_s;
-    const QString order = u" order by A00 desc"_s;
-    if (!statement.contains(barcode) || !statement.endsWith(order))
-        throw ZtError(u"查询语句与数据文件不符。"_s);
-    statement.replace(barcode, u"(coalesce(A19,'') like ?)"_s);
-    if (markedOnly)
-        statement.insert(statement.size() - order.size(), u" and (trim(coalesce(A20,'')) <> '')"_s);
-    return statement;
-}
-
-QVariantList selectValues(const QueryCriteria& criteria)
-{
-    const qint64 from = wholeNumber(criteria.serialFrom);
-    const qint64 to = wholeNumber(criteria.serialTo);
-    return {
-        criteria.receiverName.trimmed() + u'%',
-        criteria.senderName.trimmed() + u'%',
-        criteria.barcode.trimmed() + u'%',
-        day(criteria.startDate),
-        day(criteria.endDate),
-        from,
-        to,
-    };
+    BoundStatement where = whereClause(criteria, AbsentBarcode::AsEmpty);
+    // A mark counts as isMarked() reads it: any text but blanks.
+    where.sql = u"Select * from kddinfo where "_s + where.sql +
+                (markedOnly ? u" and (trim(coalesce(A20,'')) <> '')"_s : QString()) + u" order by A00 desc"_s;
+    return where;
 }
 
 bool isMarked(const QString& mark)
@@ -81,7 +141,7 @@ bool isMarked(const QString& mark)
 
 void setMarks(const QList<qint64>& serials, bool marked)
 {
-    const QString mark = marked ? QString::fromUtf16(kMark) : u""_s;
+    const QString mark = markText(marked);
     Db::Transaction transaction;
     for (qsizetype first = 0; first < serials.size(); first += kSerialsPerStatement) {
         const QList<qint64> part = serials.mid(first, kSerialsPerStatement);
@@ -93,6 +153,27 @@ void setMarks(const QList<qint64>& serials, bool marked)
         Db::exec(u"Update kddinfo set A20=? where A20 is not ? and A00 in ("_s + places + u')', values);
     }
     transaction.commit();
+}
+
+BoundStatement markResultStatement(const QueryCriteria& criteria, qint64 newestSerial, bool marked)
+{
+    const QString mark = markText(marked);
+    const BoundStatement where = whereClause(criteria);
+    // Records that already hold the value are not written again.
+    return {u"Update kddinfo set A20=? where "_s + where.sql + u" and +A00<=? and A20 is not ?"_s,
+            QVariantList{mark} + where.values + QVariantList{newestSerial, mark}};
+}
+
+void setMarksOfResult(const QueryCriteria& criteria, qint64 newestSerial, bool marked)
+{
+    const BoundStatement update = markResultStatement(criteria, newestSerial, marked);
+    Db::exec(update.sql, update.values);
+}
+
+qint64 highestSerial()
+{
+    QSqlQuery highest = Db::exec(u"select max(A00) from kddinfo"_s);
+    return highest.next() ? highest.value(0).toLongLong() : 0;
 }
 
 } // namespace QueryStore

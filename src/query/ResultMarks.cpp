@@ -3,53 +3,39 @@
 #include "DataGrid.h"
 #include "QueryStore.h"
 
-#include <QScrollBar>
-#include <QSqlRecord>
-
 using namespace Qt::StringLiterals;
 
 namespace ResultMarks {
 
 namespace {
 
-// The model column of a field of the result, or -1.
-int column(const DataGrid& grid, const QString& field)
+const QString kSerialField = u"A00"_s;
+const QString kMarkField = u"A20"_s;
+
+QString markText(bool marked)
 {
-    return grid.gridModel()->record().indexOf(field);
+    return marked ? QString::fromUtf16(QueryStore::kMark) : u""_s;
 }
 
-qint64 serial(const DataGrid& grid, int row)
+// Writes the mark of one row's record and shows it in that row.
+void write(DataGrid& grid, int row, bool marked)
 {
-    const GridModel* model = grid.gridModel();
-    return model->data(model->index(row, column(grid, u"A00"_s))).toLongLong();
-}
-
-// Writes the marks, then shows the result again from the table with the same rows on screen
-// and current as before (or the row given).
-void write(DataGrid& grid, const QList<qint64>& serials, bool marked, int currentAfter)
-{
-    QueryStore::setMarks(serials, marked);
-    const int scrolled = grid.verticalScrollBar()->value();
-    grid.refresh();
-    grid.setCurrentRow(currentAfter);
-    grid.verticalScrollBar()->setValue(scrolled);
-    grid.scrollTo(grid.currentIndex());
+    QueryStore::setMarks({grid.text(row, kSerialField).toLongLong()}, marked);
+    grid.showValue(row, kMarkField, markText(marked));
 }
 
 } // namespace
 
 bool isMarked(const DataGrid& grid, int row)
 {
-    const GridModel* model = grid.gridModel();
-    return QueryStore::isMarked(model->data(model->index(row, column(grid, u"A20"_s))).toString());
+    return QueryStore::isMarked(grid.text(row, kMarkField));
 }
 
 void setCurrent(DataGrid& grid, bool marked)
 {
     if (grid.isEmpty())
         return;
-    const int row = grid.currentRow();
-    write(grid, {serial(grid, row)}, marked, row);
+    write(grid, grid.currentRow(), marked);
 }
 
 void toggleCurrent(DataGrid& grid)
@@ -57,19 +43,16 @@ void toggleCurrent(DataGrid& grid)
     if (grid.isEmpty())
         return;
     const int row = grid.currentRow();
-    write(grid, {serial(grid, row)}, !isMarked(grid, row), row);
+    write(grid, row, !isMarked(grid, row));
 }
 
-void setAll(DataGrid& grid, bool marked)
+void setAll(DataGrid& grid, const QueryCriteria& shownCriteria, bool marked)
 {
     if (grid.isEmpty())
         return;
-    const int rows = grid.rowCount();
-    QList<qint64> serials;
-    serials.reserve(rows);
-    for (int row = 0; row < rows; ++row)
-        serials << serial(grid, row);
-    write(grid, serials, marked, rows - 1);
+    // The first row holds the newest serial of the result: records stored since are not in it.
+    QueryStore::setMarksOfResult(shownCriteria, grid.text(0, kSerialField).toLongLong(), marked);
+    grid.showValueInEveryRow(kMarkField, markText(marked));
 }
 
 } // namespace ResultMarks

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,19 @@ QDateEdit* datePicker(QWidget* parent, const QString& spoken)
     picker->setCalendarPopup(true);
     picker->setAccessibleName(spoken);
     return picker;
+}
+
+// "序号到" at first: 10000, or above the highest serial when the records have gone past it, so
+// that the first "查询" finds this month's records however many there are. A data file that
+// cannot be read keeps 10000; the query itself then says why.
+int defaultSerialTo()
+{
+    qint64 highest = 0;
+    try {
+        highest = QueryStore::highestSerial();
+    } catch (const ZtError&) {
+    }
+    return int(std::clamp<qint64>(highest + 1, 10000, std::numeric_limits<int>::max()));
 }
 
 QSpinBox* serialBox(QWidget* parent, const QString& spoken, int value)
@@ -127,7 +141,7 @@ void WaybillQueryWindow::buildCriteria()
     m_barcode = new QLineEdit(upper);
     m_barcode->setAccessibleName(u"条型码"_s);
     m_serialFrom = serialBox(upper, u"序号从"_s, 0);
-    m_serialTo = serialBox(upper, u"序号到"_s, 10000);
+    m_serialTo = serialBox(upper, u"序号到"_s, defaultSerialTo());
     m_receiverName = new QLineEdit(upper);
     m_receiverName->setAccessibleName(u"收货方名称"_s);
     m_senderName = new QLineEdit(upper);
@@ -183,9 +197,9 @@ void WaybillQueryWindow::buildCriteria()
     connect(m_unmarkCurrent, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, false); }); });
     connect(m_markAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, true); }); });
+            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, true); }); });
     connect(m_unmarkAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, false); }); });
+            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, false); }); });
 }
 
 void WaybillQueryWindow::buildResult()
@@ -244,16 +258,23 @@ void WaybillQueryWindow::buildTemplateMenu()
         m_menu, this, [this](QAction* item) { printWithTemplate(item); });
 }
 
-void WaybillQueryWindow::runQuery()
+QueryCriteria WaybillQueryWindow::criteria() const
 {
-    const QueryCriteria criteria{
+    return {
         m_receiverName->text(), m_senderName->text(),      m_barcode->text(),       m_startDate->date(),
         m_endDate->date(),      m_serialFrom->cleanText(), m_serialTo->cleanText(),
     };
+}
+
+void WaybillQueryWindow::runQuery()
+{
+    const QueryCriteria criteria = this->criteria();
     guarded(this, [this, &criteria] {
         QueryStore::prepareForQuery();
         m_grid->close();
-        m_grid->open(QueryStore::selectStatement(), QueryStore::selectValues(criteria));
+        const BoundStatement select = QueryStore::select(criteria);
+        m_grid->open(select.sql, select.values);
+        m_resultCriteria = criteria;
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "ModalWindow.h"
 #include "OperationLog.h"
+#include "QueryStore.h"
 
 #include <QHash>
 #include <QList>
@@ -53,7 +54,8 @@ public:
     QPushButton* unmarkAllButton() const { return m_unmarkAll; }
     QCheckBox* previewBox() const { return m_preview; }
 
-    void runQuery(); // "查询": runs the query with the criteria as they stand
+    QueryCriteria criteria() const; // the criteria as the edits stand
+    void runQuery();                // "查询": runs the query with the criteria as they stand
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,4 +93,7 @@ private:
     QPushButton* m_markAll = nullptr;
     QPushButton* m_unmarkAll = nullptr;
     QCheckBox* m_preview = nullptr;
+    // The criteria of the result shown, as they were when "查询" ran: "全部选中" and "全部取消"
+    // write the marks of the records these found, whatever the edits say now.
+    QueryCriteria m_resultCriteria;
 };

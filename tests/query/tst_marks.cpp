@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,19 @@ void doubleClickRow(DataGrid* grid, int row)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// Three records of this month (serials 1 to 3) and the window showing them after "查询";
+// nullptr when the window did not open.
+DataGrid* queryThreeRecords(QueryFixture& f)
+{
+    seedDated(1, u"一"_s, QDate(2026, 12, 1));
+    seedDated(2, u"二"_s, QDate(2026, 12, 2));
+    seedDated(3, u"三"_s, QDate(2026, 12, 3));
+    if (!f.open())
+        return nullptr;
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    return f.form->grid();
+}
+
 } // namespace
 
 // The selection marks: the four mark buttons and the double click, written to the table and
@@ -48,6 +62,8 @@ private Q_SLOTS:
     void nothingToMarkWithoutResult_data();
     void nothingToMarkWithoutResult();
     void markingKeepsTheRowsOnScreen();
+    void recordStoredMeanwhileMovesNothing_data();
+    void recordStoredMeanwhileMovesNothing();
 };
 
 void TestMarks::markOperations_data()
@@ -66,9 +82,9 @@ void TestMarks::markOperations_data()
     QTest::newRow("mark current over other text")
         << QStringList{u"x"_s, u""_s, u""_s} << u"当前选中"_s << 0 << QStringList{m, u""_s, u""_s} << 0;
     QTest::newRow("unmark all") << QStringList{m, u""_s, u"x"_s} << u"全部取消"_s << 0
-                                << QStringList{u""_s, u""_s, u""_s} << 2;
+                                << QStringList{u""_s, u""_s, u""_s} << 0;
     QTest::newRow("mark all") << QStringList{u""_s, u"  "_s, m} << u"全部选中"_s << 1 << QStringList{m, m, m}
-                              << 2;
+                              << 1;
     QTest::newRow("double click clears a mark")
         << QStringList{m, m, m} << u"双击"_s << 1 << QStringList{m, u""_s, m} << 1;
     QTest::newRow("double click marks an empty one")
@@ -88,13 +104,9 @@ void TestMarks::markOperations()
     QFETCH(int, currentAfter);
     QueryFixture f;
     // Three records of this month and one of last month, outside the result.
-    seedDated(1, u"一"_s, QDate(2026, 12, 1));
-    seedDated(2, u"二"_s, QDate(2026, 12, 2));
-    seedDated(3, u"三"_s, QDate(2026, 12, 3));
     seedDated(4, u"上月"_s, QDate(2026, 11, 3));
-    QVERIFY(f.open());
-    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
-    DataGrid* grid = f.form->grid();
+    DataGrid* grid = queryThreeRecords(f);
+    QVERIFY(grid);
     QCOMPARE(grid->rowCount(), 3);
     for (int index = 0; index < 3; ++index)
         Db::exec(u"update kddinfo set A20=? where A00=?"_s, {before[index], 3 - index});
@@ -177,6 +189,60 @@ void TestMarks::markingKeepsTheRowsOnScreen()
     QCOMPARE(grid->currentRow(), 150);
     QCOMPARE(grid->currentText(u"A20"_s), QString());
     QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+
+    // Rows not read from the result yet show the new mark when they come.
+    QTest::mouseClick(f.form->markAllButton(), Qt::LeftButton);
+    QCOMPARE(grid->currentRow(), 150);
+    QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(shownMarks(grid), QStringList(300, u"√"_s));
+    QCOMPARE(storedMarks(), QStringList(300, u"√"_s));
+}
+
+void TestMarks::recordStoredMeanwhileMovesNothing_data()
+{
+    QTest::addColumn<QString>("operation"); // a button's caption, or "双击" for a double click
+    QTest::addColumn<QStringList>("after"); // the marks of the three rows shown, newest first
+    const QString m = u"√"_s;
+    QTest::newRow("double click") << u"双击"_s << QStringList{m, u""_s, m};
+    QTest::newRow("unmark current") << u"当前取消"_s << QStringList{m, u""_s, m};
+    QTest::newRow("unmark all") << u"全部取消"_s << QStringList{u""_s, u""_s, u""_s};
+}
+
+void TestMarks::recordStoredMeanwhileMovesNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, after);
+    QueryFixture f;
+    DataGrid* grid = queryThreeRecords(f);
+    QVERIFY(grid);
+    grid->setCurrentRow(1);
+    QCOMPARE(grid->currentText(u"A00"_s), u"2"_s);
+
+    // Another program stores a record the same criteria find, newer than every row shown.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other program"_s);
+        other.setDatabaseName(Db::connection().databaseName());
+        QVERIFY(other.open());
+        QSqlQuery insert(other);
+        QVERIFY(
+            insert.prepare(u"insert into kddinfo(A00, A16, A09, A19, A12) values(4, '四', '发货单位', '4', "
+                           "'2026-12-04')"_s));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(u"other program"_s);
+
+    if (operation == u"双击"_s)
+        doubleClickRow(grid, 1);
+    else
+        QTest::mouseClick(markButton(f.form.get(), operation), Qt::LeftButton);
+
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->currentText(u"A00"_s), u"2"_s);
+    QCOMPARE(shownMarks(grid), after);
+    // The new record keeps its absent mark; the ones shown hold what the grid shows.
+    QCOMPARE(storedMarks(), QStringList{QString()} + after);
+    QCOMPARE(scalar(u"select A20 is null from kddinfo where A00=4"_s).toInt(), 1);
+    QCOMPARE(f.dialogs.calls.size(), 0);
 }
 
 ZT_TEST(TestMarks)

@@ -50,7 +50,8 @@ QueryCriteria defaults()
 QList<qint64> found(const QueryCriteria& criteria)
 {
     QueryStore::prepareForQuery();
-    QSqlQuery query = Db::exec(QueryStore::selectStatement(), QueryStore::selectValues(criteria));
+    const BoundStatement select = QueryStore::select(criteria);
+    QSqlQuery query = Db::exec(select.sql, select.values);
     QList<qint64> serials;
     while (query.next())
         serials << query.value(u"A00"_s).toLongLong();
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void isMarked();
     void setMarksWritesExactlyTheRecordsGiven_data();
     void setMarksWritesExactlyTheRecordsGiven();
+    void markingTheResultWritesExactlyItsRecords_data();
+    void markingTheResultWritesExactlyItsRecords();
+    void highestSerial();
 };
 
 void TestQueryStore::matching_data()
@@ -142,6 +146,12 @@ void TestQueryStore::matching()
     QVERIFY(folder.isValid());
     seedRecords();
     QCOMPARE(found(criteria), serials);
+    // A wide serial range lets the days of entry lead the search instead of the serials: the
+    // records found must not change.
+    if (criteria.serialFrom.trimmed() == u"0"_s) {
+        criteria.serialFrom = u"-100000000"_s;
+        QCOMPARE(found(criteria), serials);
+    }
 }
 
 void TestQueryStore::serialBoundsMustBeWholeNumbers_data()
@@ -163,7 +173,7 @@ void TestQueryStore::serialBoundsMustBeWholeNumbers()
     criteria.serialFrom = from;
     criteria.serialTo = to;
     try {
-        QueryStore::selectValues(criteria);
+        QueryStore::select(criteria);
         QFAIL("no error");
     } catch (const ZtError& error) {
         QCOMPARE(error.message(), u"序号必须是整数!"_s);
@@ -243,6 +253,65 @@ void TestQueryStore::setMarksWritesExactlyTheRecordsGiven()
     QCOMPARE(scalar(u"select count(*) from kddinfo where A20=?"_s, {after}).toInt(), count);
     QCOMPARE(rows(u"select A00 from kddinfo where A20=? order by A00"_s, {before}),
              (QList<QStringList>{{u"1"_s}, {QString::number(count + 2)}}));
+}
+
+void TestQueryStore::markingTheResultWritesExactlyItsRecords_data()
+{
+    QTest::addColumn<QueryCriteria>("criteria");
+    QTest::addColumn<bool>("marked");
+
+    QueryCriteria c = defaults();
+    QTest::newRow("unmark, serials lead") << c << false;
+    QTest::newRow("mark, serials lead") << c << true;
+    c.serialFrom = u"-100000000"_s;
+    QTest::newRow("unmark, days lead") << c << false;
+    c = defaults();
+    c.receiverName = u"张"_s;
+    QTest::newRow("unmark, receiver leads") << c << false;
+    c = defaults();
+    c.barcode = u"70"_s;
+    QTest::newRow("mark, barcode leads") << c << true;
+}
+
+void TestQueryStore::markingTheResultWritesExactlyItsRecords()
+{
+    QFETCH(QueryCriteria, criteria);
+    QFETCH(bool, marked);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    seedRecords();
+    const QList<qint64> result = found(criteria);
+    QVERIFY(!result.isEmpty());
+    const QString before = marked ? u"x"_s : u"√"_s;
+    const QString after = marked ? u"√"_s : u""_s;
+    Db::exec(u"update kddinfo set A20=?"_s, {before});
+    // Stored by another program after the query, and found by the same criteria: not shown, so
+    // not marked.
+    seedRecord({{u"A00"_s, 8},
+                {u"A16"_s, u"张八"_s},
+                {u"A09"_s, u"顺达公司"_s},
+                {u"A19"_s, u"708"_s},
+                {u"A12"_s, u"2026-12-04"_s},
+                {u"A20"_s, before}});
+
+    QueryStore::setMarksOfResult(criteria, result.first(), marked);
+
+    QStringList changed;
+    for (const QStringList& row : rows(u"select A00 from kddinfo where A20=? order by A00 desc"_s, {after}))
+        changed << row.value(0);
+    QStringList expected;
+    for (qint64 serial : result)
+        expected << QString::number(serial);
+    QCOMPARE(changed, expected);
+}
+
+void TestQueryStore::highestSerial()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QCOMPARE(QueryStore::highestSerial(), 0);
+    seedRecords();
+    QCOMPARE(QueryStore::highestSerial(), 10000);
 }
 
 ZT_TEST(TestQueryStore)

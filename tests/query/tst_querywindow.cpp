@@ -147,8 +147,10 @@ void TestQueryWindow::defaultQuery()
 
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     DataGrid* grid = f.form->grid();
-    QCOMPARE(column(grid, u"A16"_s), (QStringList{u"五"_s, u"三"_s, u"一"_s}));
-    QCOMPARE(column(grid, u"A20"_s), (QStringList{u"√"_s, u"√"_s, u"√"_s}));
+    // "序号到" starts above the highest serial, so serial 10000 is found.
+    QCOMPARE(f.form->serialToBox()->value(), 10001);
+    QCOMPARE(column(grid, u"A16"_s), (QStringList{u"万"_s, u"五"_s, u"三"_s, u"一"_s}));
+    QCOMPARE(column(grid, u"A20"_s), (QStringList{u"√"_s, u"√"_s, u"√"_s, u"√"_s}));
     QCOMPARE(grid->currentRow(), 0);
     // The mark is the first column shown, then the serial.
     const QHeaderView* header = grid->horizontalHeader();
