@@ -94,6 +94,15 @@ public:
     void writeLog(const QString& text) override;
 };
 
+// Makes the data file refuse every new row of the operation log, as a read-only or damaged log
+// table does, and returns the database's own text for the refusal. allowLogRows() undoes it.
+QString refuseLogRows();
+void allowLogRows();
+
+// Runs action from the event loop, the way a user's click or a timer runs a handler, and
+// waits until it has ended (with an error or without).
+void runFromEventLoop(const std::function<void()>& action);
+
 // Runs action on the next pop-up menu once it is up (for menus opened with exec() inside the
 // code under test), then closes the menu if the action left it open.
 void whenPopup(std::function<void(QMenu*)> action);
