@@ -338,7 +338,6 @@ class TestChangePassword : public QObject {
 private Q_SLOTS:
     void refusals_data();
     void refusals();
-    void opensOnTheOldPassword();
     void changeIsHashedAndInForceAtOnce();
     void unwritableStoreChangesNothing();
 };
@@ -370,6 +369,7 @@ void TestChangePassword::refusals()
     ChangePasswordDialog window(main);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.oldEdit()); // typing starts at the old password
     window.oldEdit()->setText(oldPassword);
     window.newEdit()->setText(newPassword);
     window.repeatEdit()->setText(repeat);
@@ -380,17 +380,6 @@ void TestChangePassword::refusals()
     QVERIFY(!SettingsStore().keyExists(Passwords::key()));
     if (message != u"旧密码错误！请重新输入！"_s)
         QCOMPARE(QApplication::focusWidget(), window.newEdit());
-}
-
-void TestChangePassword::opensOnTheOldPassword()
-{
-    TestFolder folder;
-    RecordingDialogs dialogs;
-    MainWindow main;
-    ChangePasswordDialog window(main);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(QApplication::focusWidget(), window.oldEdit());
 }
 
 void TestChangePassword::changeIsHashedAndInForceAtOnce()
@@ -439,10 +428,7 @@ void TestChangePassword::unwritableStoreChangesNothing()
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    // A settings file that cannot be written: its name is taken by a folder.
-    const QString ini = SettingsStore().fileName();
-    QVERIFY(QFile::remove(ini));
-    QVERIFY(QDir().mkpath(ini));
+    QVERIFY(!makeSettingsUnwritable().isEmpty());
     main.AdminPassword = u"9817"_s;
 
     ChangePasswordDialog window(main);

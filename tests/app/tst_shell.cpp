@@ -207,10 +207,8 @@ void TestBackground::setBackgroundWithUnwritableSettings()
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    // A settings file that cannot be written: its name is taken by a folder.
-    const QString ini = SettingsStore().fileName();
-    QVERIFY(QFile::remove(ini));
-    QVERIFY(QDir().mkpath(ini));
+    const QString ini = makeSettingsUnwritable();
+    QVERIFY(!ini.isEmpty());
     const QString chosen = folder.file(u"新背景.jpg"_s);
     QVERIFY(QFile::copy(Background::defaultPicture(), chosen));
 

@@ -186,6 +186,13 @@ void TableLog::writeLog(const QString& text)
     written << text;
 }
 
+QString makeSettingsUnwritable()
+{
+    const QString ini = ProgramFolder::file(u"Quorvel.ini"_s);
+    QFile::remove(ini);
+    return QDir().mkpath(ini) ? ini : QString();
+}
+
 QString refuseLogRows()
 {
     Db::exec(u"create trigger refuse_log_rows before insert on rz "

@@ -38,6 +38,10 @@ private:
     bool m_valid = false;
 };
 
+// Makes the program folder's settings file impossible to write (a folder takes its name) and
+// returns its path; empty when that could not be done.
+QString makeSettingsUnwritable();
+
 // Runs a select on the shared connection and returns every row as a list of texts.
 QList<QStringList> rows(const QString& sql, const QVariantList& values = {});
 // The first column of the first row, or an invalid value.
