@@ -1,11 +1,11 @@
 #include "Background.h"
 
 #include "Db.h"
+#include "PictureFile.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +39,7 @@ QString readPath(const SettingsStore& store)
 QString readUnitName(const SettingsStore& store)
 {
     const QString name = store.read(unitNameKey(), u"UseUnitName"_s);
-    return name.trimmed().isEmpty() ? defaultUnitName() : name;
+    return name.trimmed().isEmpty() ? defaultUnitName() : name.left(kUnitNameShown);
 }
 
 bool writePath(SettingsStore& store, const QString& path)
@@ -51,10 +51,10 @@ QPixmap load(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw ZtError(u"图片文件不存在: %1"_s.arg(path));
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    QString reason;
+    const QImage image = PictureFile::read(path, &reason);
     if (image.isNull())
-        throw ZtError(u"图片文件无法读取: %1 (%2)"_s.arg(path, reader.errorString()));
+        throw ZtError(u"图片文件无法读取: %1 (%2)"_s.arg(path, reason));
     return QPixmap::fromImage(image);
 }
 

@@ -15,12 +15,15 @@ QString defaultUnitName();
 QString defaultPicture(); // the program folder followed by "Bmp/bj.jpg"
 
 QString readPath(const SettingsStore& store);
-// The stored name unless it is blank; a name that is not blank is used as stored.
+// The stored name unless it is blank; a name that is not blank is used as stored, cut to the
+// most the title bar and the status bar can show.
 QString readUnitName(const SettingsStore& store);
+inline constexpr int kUnitNameShown = 1024;
 // Stores a chosen picture's path; false when the store cannot be written.
 bool writePath(SettingsStore& store, const QString& path);
 
-// Reads a picture file; a missing file or one that is not a picture raises ZtError.
+// Reads a picture file; a missing file, one that is not a picture or one too large to show
+// raises ZtError.
 QPixmap load(const QString& path);
 
 } // namespace Background

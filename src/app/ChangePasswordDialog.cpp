@@ -32,6 +32,8 @@ ChangePasswordDialog::ChangePasswordDialog(MainWindow& main) : ModalWindow(&main
     onEnter(m_repeat, [this] { m_ok->click(); });
     connect(m_ok, &QPushButton::clicked, this, &ChangePasswordDialog::onOkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    // The window asks for the old password first, so typing starts there.
+    m_old->setFocus();
 }
 
 void ChangePasswordDialog::onOkClicked()
@@ -40,6 +42,12 @@ void ChangePasswordDialog::onOkClicked()
     QString& inForce = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
     if (!Passwords::check(slot, inForce, m_old->text())) {
         tip(this, u"旧密码错误！请重新输入！"_s);
+        return;
+    }
+    // An empty password would let anyone in; it is never stored from here.
+    if (m_new->text().isEmpty()) {
+        tip(this, u"新密码不能为空，请重新输入！"_s);
+        m_new->setFocus();
         return;
     }
     if (m_new->text() != m_repeat->text()) {

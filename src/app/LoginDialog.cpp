@@ -24,11 +24,10 @@ LoginDialog::LoginDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
     placeCentred(361, 292);
     setFixedSize(361, 292);
 
-    // While the administrator's password is still the installation's default, it is filled
-    // in, so that he only has to press "确定(&O)".
-    const QString defaultAdmin = Passwords::defaults(m_main.settings()).admin;
-    if (Passwords::matches(m_main.AdminPassword, defaultAdmin))
-        m_password->setText(defaultAdmin);
+    // While the administrator's password is still the default, it is filled in, so that he
+    // only has to press "确定(&O)". Known without deriving a key, so the window shows at once.
+    if (Passwords::defaultInForce(m_main.settings(), m_main.AdminPassword))
+        m_password->setText(Passwords::defaults(m_main.settings()).admin);
 
     onEnter(m_operators, [this] { m_password->setFocus(); });
     onEnter(m_password, [this] { m_ok->click(); });
@@ -40,13 +39,14 @@ LoginDialog::LoginDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
 void LoginDialog::onOkClicked()
 {
     const Passwords::Slot slot = Passwords::slotFor(m_operators->currentText());
-    const QString stored = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
+    QString& stored = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
     if (!Passwords::check(slot, stored, m_password->text())) {
         tip(this, u"密码错误！请重新输入！"_s);
         close();
         m_main.endProgram();
         return;
     }
+    stored = Passwords::afterLogin(m_main.settings(), slot, stored, m_password->text());
     if (slot == Passwords::Admin)
         m_main.enableMenuItems();
     else

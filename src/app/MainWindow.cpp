@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -57,6 +58,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // Creation, in the order the program has always followed.
     m_printRequest.PreviewWanted = false;
+    // A damaged settings file is named once; every value it cannot give falls back to its
+    // default (the built-in passwords among them), so the program still starts and logs in.
+    if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_settings))
+        dialogs().message(this, u"提示"_s,
+                          u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
+                              QDir::toNativeSeparators(m_settings.fileName())),
+                          Dialogs::Icon::Warning);
     const Passwords::Pair passwords = Passwords::load(m_settings);
     AdminPassword = passwords.admin;
     OperatorPassword = passwords.operatorPassword;
@@ -267,9 +275,12 @@ void MainWindow::onSetBackground()
         const QString chosen = choosePicture(this, start);
         if (chosen.isEmpty())
             return;
-        if (Background::writePath(m_settings, QFileInfo(chosen).absoluteFilePath()))
-            BackgroundPath = QFileInfo(chosen).absoluteFilePath();
-        loadBackground(BackgroundPath);
+        const QString path = QFileInfo(chosen).absoluteFilePath();
+        loadBackground(path); // a picture that cannot be shown stops here, with its reason
+        BackgroundPath = path;
+        if (!Background::writePath(m_settings, path))
+            tip(this, u"背景图片已显示，但设置无法保存到 %1，下次启动时不会保留。"_s.arg(
+                          QDir::toNativeSeparators(m_settings.fileName())));
     });
 }
 

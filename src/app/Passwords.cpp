@@ -7,14 +7,46 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Passwords {
 
 namespace {
-constexpr int kIterations = 20000;
+// Today's guidance for PBKDF2 with SHA-256 (OWASP).
+constexpr int kIterations = 600000;
+// A stored work factor outside this range is damage, not a setting: running two billion
+// rounds would freeze the program before the login window.
+constexpr int kFewestIterations = 1000;
+constexpr int kMostIterations = 10000000;
 constexpr int kHashBytes = 32;
 const QString kScheme = u"pbkdf2-sha256"_s;
+
+struct StoredHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// The parts of a stored hash, when it is well formed and its work factor is sane.
+std::optional<StoredHash> parse(const QString& stored)
+{
+    if (!isHashed(stored))
+        return std::nullopt;
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    bool numeric = false;
+    const int iterations = parts[1].toInt(&numeric);
+    if (!numeric || iterations < kFewestIterations || iterations > kMostIterations)
+        return std::nullopt;
+    StoredHash parsed{iterations, QByteArray::fromBase64(parts[2].toLatin1()),
+                      QByteArray::fromBase64(parts[3].toLatin1())};
+    if (parsed.salt.isEmpty() || parsed.hash.isEmpty())
+        return std::nullopt;
+    return parsed;
+}
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
@@ -31,6 +63,23 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
+}
+
+// A cheap fingerprint of a stored hash, kept as the default mark.
+QString fingerprint(const QString& stored)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString usableOr(const QString& stored, const QString& fallback)
+{
+    return usable(stored) ? stored : fallback;
+}
+
+void markDefault(SettingsStore& store, const QString& stored, const QString& password)
+{
+    const bool isDefault = password == defaults(store).admin;
+    store.write(key(), defaultMarkName(), isDefault ? fingerprint(stored) : QString());
 }
 } // namespace
 
@@ -49,22 +98,59 @@ QString valueName(Slot slot)
     return slot == Admin ? u"UsePassWord0"_s : u"UsePassWord1"_s;
 }
 
+QString defaultMarkName()
+{
+    return u"DefaultMark0"_s;
+}
+
 QString adminName()
 {
     return u"系统管理员"_s;
 }
 
+Pair builtInDefaults()
+{
+    return {u"9817"_s, u"9953"_s};
+}
+
 Pair defaults(const SettingsStore& store)
 {
-    return {store.read(defaultKey(), valueName(Admin)), store.read(defaultKey(), valueName(Operator))};
+    const Pair builtIn = builtInDefaults();
+    return {usableOr(store.read(defaultKey(), valueName(Admin)), builtIn.admin),
+            usableOr(store.read(defaultKey(), valueName(Operator)), builtIn.operatorPassword)};
 }
 
 Pair load(const SettingsStore& store)
 {
-    Pair pair = defaults(store);
-    if (store.keyExists(key()))
-        pair = {store.read(key(), valueName(Admin)), store.read(key(), valueName(Operator))};
-    return pair;
+    const Pair fallback = defaults(store);
+    return {usableOr(store.read(key(), valueName(Admin)), fallback.admin),
+            usableOr(store.read(key(), valueName(Operator)), fallback.operatorPassword)};
+}
+
+bool usable(const QString& stored)
+{
+    if (stored.isEmpty())
+        return false;
+    return !isHashed(stored) || parse(stored).has_value();
+}
+
+bool hasDamagedValue(const SettingsStore& store)
+{
+    for (const QString& group : {key(), defaultKey()}) {
+        for (Slot slot : {Admin, Operator}) {
+            const QString stored = store.read(group, valueName(slot));
+            if (!stored.isEmpty() && !usable(stored))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool defaultInForce(const SettingsStore& store, const QString& adminInForce)
+{
+    if (!isHashed(adminInForce))
+        return adminInForce == defaults(store).admin;
+    return store.read(key(), defaultMarkName()) == fingerprint(adminInForce);
 }
 
 QString hash(const QString& password)
@@ -81,18 +167,18 @@ bool isHashed(const QString& stored)
     return stored.startsWith(kScheme + QLatin1Char('$'));
 }
 
+bool needsRehash(const QString& stored)
+{
+    const std::optional<StoredHash> parsed = parse(stored);
+    return !parsed || parsed->iterations < kIterations;
+}
+
 bool matches(const QString& stored, const QString& typed)
 {
     if (!isHashed(stored))
         return stored == typed;
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    bool numeric = false;
-    const int iterations = parts.size() == 4 ? parts[1].toInt(&numeric) : 0;
-    if (!numeric || iterations <= 0)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return !expected.isEmpty() && sameBytes(derive(typed, salt, iterations), expected);
+    const std::optional<StoredHash> parsed = parse(stored);
+    return parsed && sameBytes(derive(typed, parsed->salt, parsed->iterations), parsed->hash);
 }
 
 bool check(Slot slot, const QString& stored, const QString& typed)
@@ -110,9 +196,26 @@ bool write(SettingsStore& store, Slot slot, const QString& password, QString* st
     const QString stored = hash(password);
     if (!store.write(key(), valueName(slot), stored))
         return false;
+    if (slot == Admin)
+        markDefault(store, stored, password);
     if (storedForm)
         *storedForm = stored;
     return true;
+}
+
+QString afterLogin(SettingsStore& store, Slot slot, const QString& stored, const QString& typed)
+{
+    // Only a value the settings hold is renewed; a default in force stays the built-in one.
+    if (store.read(key(), valueName(slot)) != stored)
+        return stored;
+    const QString password = slot == Admin ? typed.trimmed() : typed;
+    if (needsRehash(stored)) {
+        QString renewed;
+        return write(store, slot, password, &renewed) ? renewed : stored;
+    }
+    if (slot == Admin && !defaultInForce(store, stored) && password == defaults(store).admin)
+        markDefault(store, stored, password);
+    return stored;
 }
 
 } // namespace Passwords

@@ -6,15 +6,20 @@ class SettingsStore;
 
 // The two operators' passwords in the settings store. They are kept as salted PBKDF2 hashes
 // under the value names "UsePassWord0" (administrator) and "UsePassWord1" (second operator);
-// a value an older copy stored in the clear is still accepted. The defaults a fresh
-// installation starts with are settings too, under their own key.
+// a value an older copy stored in the clear is still accepted, and hashed anew after the next
+// login. The defaults (9817 and 9953) are built in; the installation may keep its own under
+// a key of their own. Whenever the settings hold no usable value for a slot (file missing or
+// damaged, key or value absent, empty, or a hash that cannot be right) the default is in force.
 namespace Passwords {
 
 enum Slot { Admin = 0, Operator = 1 };
 
 QString key();        // "Software\Quorvel\PassWord\lumtab"
-QString defaultKey(); // where the installation keeps the default passwords
+QString defaultKey(); // where the installation keeps its default passwords
 QString valueName(Slot slot);
+// Beside the administrator's hash: a fingerprint of the hash while it is the default password,
+// so the login window knows to fill the default in without deriving a key first.
+QString defaultMarkName();
 
 // The administrator as the operator lists name him.
 QString adminName();
@@ -24,16 +29,29 @@ struct Pair {
     QString operatorPassword;
 };
 
-// The default passwords of the installation, in the clear.
+// The built-in default passwords, in the clear.
+Pair builtInDefaults();
+// The default passwords in force: the installation's where usable, else the built-in ones.
 Pair defaults(const SettingsStore& store);
-// What is in force at start: the defaults, replaced by both stored values whenever the key
-// exists (a missing value then reads as an empty text).
+// What is in force at start, slot by slot: the stored value when usable, else the default.
 Pair load(const SettingsStore& store);
+// Whether a stored value can be a password: not empty, and a hash that is well formed with a
+// work factor in the sane range.
+bool usable(const QString& stored);
+// True when a password value is present in the settings but cannot be used.
+bool hasDamagedValue(const SettingsStore& store);
+
+// Whether the administrator's password in force is the default one. Never derives a key: a
+// clear value is compared, a hash is known by the mark stored beside it.
+bool defaultInForce(const SettingsStore& store, const QString& adminInForce);
 
 // The stored form of a password: "pbkdf2-sha256$iterations$salt$hash".
 QString hash(const QString& password);
 bool isHashed(const QString& stored);
+// A clear value of an older copy, or a hash made with less work than new hashes get.
+bool needsRehash(const QString& stored);
 // Whether typed is the password kept as stored (a hash, or clear text from an older copy).
+// A hash with a work factor outside the sane range never matches and is never run.
 bool matches(const QString& stored, const QString& typed);
 
 // Login and change checks compare the administrator's typed text trimmed, the second
@@ -44,5 +62,11 @@ Slot slotFor(const QString& operatorName);
 // Stores a new password, hashed, in the slot's value. The stored form comes back in
 // storedForm; false when the store could not be written (nothing changed then).
 bool write(SettingsStore& store, Slot slot, const QString& password, QString* storedForm);
+
+// After a successful login with typed: a stored value that needs it is hashed anew with
+// today's work factor, and the default mark is set when the administrator's hash is the
+// default. Returns the stored form in force afterwards (unchanged when nothing could be
+// written or the default was in force).
+QString afterLogin(SettingsStore& store, Slot slot, const QString& stored, const QString& typed);
 
 } // namespace Passwords

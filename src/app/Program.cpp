@@ -2,10 +2,10 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "GuardedApplication.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLibraryInfo>
 #include <QTextStream>
@@ -37,7 +37,7 @@ protected:
 
 int runProgram(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     const QString title = u"快递单打印 "_s;
     QApplication::setApplicationName(title);
 
@@ -53,9 +53,16 @@ int runProgram(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     SingleInstance instance(title);
-    if (!instance.claim()) {
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::Claimed:
+        break;
+    case SingleInstance::Outcome::AlreadyRunning:
         dialogs().message(nullptr, title, u"该程序已经运行!!!"_s, Dialogs::Icon::None);
         return 0;
+    case SingleInstance::Outcome::Failed:
+        dialogs().message(nullptr, title, u"无法确认是否已有一个程序在运行：\n"_s + instance.reason(),
+                          Dialogs::Icon::Critical);
+        return 1;
     }
 
     if (qEnvironmentVariableIsSet("ZT_STARTUP_PROBE"))

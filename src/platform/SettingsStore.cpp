@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -33,7 +34,11 @@ QString SettingsStore::read(const QString& key, const QString& name) const
 {
     QSettings settings(m_file, QSettings::IniFormat);
     settings.beginGroup(groupOf(key));
-    return settings.value(name).toString();
+    const QVariant value = settings.value(name);
+    // The INI reader splits an unquoted value at its commas; the settings hold no lists.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 bool SettingsStore::contains(const QString& key, const QString& name) const
@@ -52,5 +57,17 @@ bool SettingsStore::write(const QString& key, const QString& name, const QString
     settings.setValue(name, value);
     settings.endGroup();
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+bool SettingsStore::isDamaged() const
+{
+    if (!QFileInfo::exists(m_file))
+        return false;
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.allKeys(); // the file is read on the first access; only then does the status tell
+    return settings.status() != QSettings::NoError;
 }

@@ -15,12 +15,18 @@ public:
 
     // Opening a key without creating it: true when the key holds at least one value.
     bool keyExists(const QString& key) const;
-    // A value of a key; a missing value reads as an empty text.
+    // A value of a key; a missing value reads as an empty text. A value written by hand with
+    // a comma ("北京,上海") is one text, not a list.
     QString read(const QString& key, const QString& name) const;
     bool contains(const QString& key, const QString& name) const;
     // Opens the key, creating it if missing, and writes the value. False when the store
-    // cannot be written (a read-only file or folder): then nothing has changed.
+    // cannot be written (a read-only file or folder): then nothing has changed. The file is
+    // written anew (comments in it are dropped) and readable by its owner only, since it holds
+    // the password hashes.
     bool write(const QString& key, const QString& name, const QString& value);
+
+    // True when the file exists but cannot be read as settings (damaged or unreadable).
+    bool isDamaged() const;
 
 private:
     QString m_file;

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ElementBox.h"
 #include "PaperForm.h"
+#include "PictureFile.h"
 #include "PrintComposition.h"
 #include "PrintOutput.h"
 #include "PrintSettingsDialog.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -348,11 +348,10 @@ void TemplateDesigner::runPrintMode()
 
 void TemplateDesigner::loadPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage picture = reader.read();
+    QString reason;
+    const QImage picture = PictureFile::read(path, &reason);
     if (picture.isNull())
-        throw ZtError(u"无法读取图片 %1: %2"_s.arg(QFileInfo(path).fileName(), reader.errorString()));
+        throw ZtError(u"无法读取图片 %1: %2"_s.arg(QFileInfo(path).fileName(), reason));
     m_picture->setPicture(picture);
 }
 

@@ -7,8 +7,10 @@
 #include "TestSupport.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPasswordDigestor>
 #include <QPushButton>
 #include <QtTest>
 
@@ -63,6 +65,11 @@ private Q_SLOTS:
     void secondOperatorGetsOnlyTheFirstMenu();
     void cancelEndsTheProgram();
     void closingTheLoginLeavesEverythingDisabled();
+    void damagedSettings_data();
+    void damagedSettings();
+    void renewedAfterLogin_data();
+    void renewedAfterLogin();
+    void defaultMark();
 };
 
 void TestLogin::freshInstallationLogsInWithEnter()
@@ -107,7 +114,9 @@ void TestLogin::menuIsDisabledUntilLogin()
 
 void TestLogin::administratorPassword_data()
 {
-    QTest::addColumn<QString>("stored"); // UsePassWord0 as stored; null: the key is absent
+    // UsePassWord0 as stored; null: the key is absent; "<missing>": only the other value is
+    // there; "<empty>": stored as an empty text.
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("prefilled");
     QTest::addColumn<bool>("loggedIn");
@@ -116,10 +125,16 @@ void TestLogin::administratorPassword_data()
     QTest::newRow("default wrong") << QString() << u"9818"_s << true << false;
     QTest::newRow("hashed password") << Passwords::hash(u"秘密abc"_s) << u"秘密abc"_s << false << true;
     QTest::newRow("hashed, case matters") << Passwords::hash(u"秘密abc"_s) << u"秘密ABC"_s << false << false;
-    QTest::newRow("hashed default still prefilled")
-        << Passwords::hash(u"9817"_s) << u"9817"_s << true << true;
+    // Known as the default only by its mark, which the first login sets (see defaultMark).
+    QTest::newRow("hashed default without its mark")
+        << Passwords::hash(u"9817"_s) << u"9817"_s << false << true;
     QTest::newRow("clear text of an older copy") << u"old1"_s << u"old1"_s << false << true;
-    QTest::newRow("value missing: empty password") << u"<missing>"_s << u"   "_s << false << true;
+    QTest::newRow("clear default of an older copy") << u"9817"_s << u"9817"_s << true << true;
+    QTest::newRow("value missing: the default") << u"<missing>"_s << u"9817"_s << true << true;
+    QTest::newRow("value missing: never an empty password") << u"<missing>"_s << u"   "_s << true << false;
+    QTest::newRow("value empty: never an empty password") << u"<empty>"_s << QString() << true << false;
+    QTest::newRow("empty password stored on purpose")
+        << Passwords::hash(QString()) << QString() << false << true;
     QTest::newRow("stored with blanks never matches")
         << Passwords::hash(u" pw "_s) << u" pw "_s << false << false;
 }
@@ -134,6 +149,8 @@ void TestLogin::administratorPassword()
     TestFolder folder;
     if (stored == u"<missing>"_s)
         storePasswordValue(u"UsePassWord1"_s, Passwords::hash(u"x"_s));
+    else if (stored == u"<empty>"_s)
+        storePasswordValue(u"UsePassWord0"_s, QString());
     else if (!stored.isNull())
         storePasswordValue(u"UsePassWord0"_s, stored);
 
@@ -196,6 +213,125 @@ void TestLogin::closingTheLoginLeavesEverythingDisabled()
     QVERIFY(allItems(main, false));
 }
 
+void TestLogin::damagedSettings_data()
+{
+    QTest::addColumn<QByteArray>("content"); // the whole settings file
+    QTest::addColumn<bool>("named");         // whether a message names the file
+    QTest::newRow("no settings file") << QByteArray() << false;
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff junk\n\x7f zz\n") << true;
+    // Two billion rounds would freeze the program before the login window.
+    QTest::newRow("work factor two billion")
+        << QByteArray(
+               "[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$2000000000$c2FsdHNhbHQ=$"
+               "aGFzaGhhc2g=\"\n")
+        << true;
+    QTest::newRow("work factor nine hundred")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$900$c2FsdHNhbHQ=$"
+                      "aGFzaGhhc2g=\"\n")
+        << true;
+    QTest::newRow("hash cut short")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$\"\n")
+        << true;
+}
+
+void TestLogin::damagedSettings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, named);
+    TestFolder folder;
+    const QString ini = SettingsStore().fileName();
+    QFile::remove(ini);
+    if (!content.isEmpty()) {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    RecordingDialogs dialogs;
+    MainWindow main;
+    const QStringList messages = dialogs.texts(u"message"_s);
+    QCOMPARE(messages.size(), named ? 1 : 0);
+    if (named)
+        QVERIFY2(messages.first().contains(u"损坏"_s) && messages.first().contains(ini),
+                 qPrintable(messages.first()));
+
+    // The built-in default is in force, prefilled, and an empty password is refused.
+    QString prefilled;
+    showAndLogin(main, [&](LoginDialog* login) {
+        prefilled = login->passwordEdit()->text();
+        login->passwordEdit()->clear();
+        login->okButton()->click();
+    });
+    QCOMPARE(prefilled, u"9817"_s);
+    QVERIFY(main.programEnded());
+    MainWindow again;
+    showAndLogin(again, [](LoginDialog* login) { login->okButton()->click(); });
+    QVERIFY(!again.programEnded());
+}
+
+void TestLogin::renewedAfterLogin_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("renewed");
+    const QByteArray salt("0123456789abcdef");
+    const QString older = u"pbkdf2-sha256$20000$%1$%2"_s.arg(
+        QString::fromLatin1(salt.toBase64()),
+        QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, u"旧密"_s.toUtf8(),
+                                                               salt, 20000, 32)
+                                .toBase64()));
+    QTest::newRow("clear text") << u"old1"_s << u" old1 "_s << true;
+    QTest::newRow("older work factor") << older << u"旧密"_s << true;
+    QTest::newRow("today's work factor") << Passwords::hash(u"新密"_s) << u"新密"_s << false;
+}
+
+void TestLogin::renewedAfterLogin()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, renewed);
+    TestFolder folder;
+    storePasswordValue(u"UsePassWord0"_s, stored);
+    RecordingDialogs dialogs;
+    MainWindow main;
+    showAndLogin(main, [&](LoginDialog* login) {
+        login->passwordEdit()->setText(typed);
+        login->okButton()->click();
+    });
+    QVERIFY(!main.programEnded());
+    const QString now = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    QCOMPARE(now != stored, renewed);
+    QVERIFY(now.startsWith(u"pbkdf2-sha256$600000$"_s));
+    QCOMPARE(main.AdminPassword, now);
+    QVERIFY(Passwords::check(Passwords::Admin, now, typed));
+}
+
+void TestLogin::defaultMark()
+{
+    TestFolder folder;
+    storePasswordValue(u"UsePassWord0"_s, Passwords::hash(u"9817"_s));
+    RecordingDialogs dialogs;
+    {
+        MainWindow first;
+        showAndLogin(first, [](LoginDialog* login) {
+            login->passwordEdit()->setText(u"9817"_s);
+            login->okButton()->click();
+        });
+        QVERIFY(!first.programEnded());
+    }
+    // Known now without deriving a key: the next start fills the default in again.
+    MainWindow next;
+    QString prefilled;
+    showAndLogin(next, [&](LoginDialog* login) {
+        prefilled = login->passwordEdit()->text();
+        login->cancelButton()->click();
+    });
+    QCOMPARE(prefilled, u"9817"_s);
+    // A mark that belongs to another hash says nothing.
+    storePasswordValue(u"UsePassWord0"_s, Passwords::hash(u"9817"_s));
+    QVERIFY(!Passwords::defaultInForce(SettingsStore(),
+                                       SettingsStore().read(Passwords::key(), u"UsePassWord0"_s)));
+}
+
 // The change-password window and what it stores.
 class TestChangePassword : public QObject {
     Q_OBJECT
@@ -215,6 +351,8 @@ void TestChangePassword::refusals_data()
     QTest::newRow("old wrong") << u"1234"_s << u"a"_s << u"a"_s << u"旧密码错误！请重新输入！"_s;
     QTest::newRow("repeat differs") << u"9817"_s << u"abc"_s << u"abd"_s
                                     << u"两次输入的新密码不相同，请重新输入！"_s;
+    QTest::newRow("new password empty")
+        << u"9817"_s << QString() << QString() << u"新密码不能为空，请重新输入！"_s;
     QTest::newRow("repeat differs by a blank")
         << u" 9817"_s << u"abc"_s << u"abc "_s << u"两次输入的新密码不相同，请重新输入！"_s;
 }
@@ -231,6 +369,7 @@ void TestChangePassword::refusals()
     ChangePasswordDialog window(main);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.oldEdit()); // typing starts at the old password
     window.oldEdit()->setText(oldPassword);
     window.newEdit()->setText(newPassword);
     window.repeatEdit()->setText(repeat);
@@ -239,7 +378,7 @@ void TestChangePassword::refusals()
     QVERIFY(window.isVisible());
     QCOMPARE(main.AdminPassword, u"9817"_s);
     QVERIFY(!SettingsStore().keyExists(Passwords::key()));
-    if (message.startsWith(u"两次"_s))
+    if (message != u"旧密码错误！请重新输入！"_s)
         QCOMPARE(QApplication::focusWidget(), window.newEdit());
 }
 
@@ -289,10 +428,7 @@ void TestChangePassword::unwritableStoreChangesNothing()
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    // A settings file that cannot be written: its name is taken by a folder.
-    const QString ini = SettingsStore().fileName();
-    QVERIFY(QFile::remove(ini));
-    QVERIFY(QDir().mkpath(ini));
+    QVERIFY(!makeSettingsUnwritable().isEmpty());
     main.AdminPassword = u"9817"_s;
 
     ChangePasswordDialog window(main);

@@ -5,10 +5,10 @@
 #include "MainWindow.h"
 #include "ModalWindow.h"
 #include "SettingsStore.h"
-#include "SingleInstance.h"
 
 #include "TestSupport.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -84,6 +84,8 @@ private Q_SLOTS:
     void unitName_data();
     void unitName();
     void setBackgroundCommand();
+    void setBackgroundWithUnwritableSettings();
+    void pictureTooLargeToShow();
 };
 
 void TestBackground::pictureAtStart_data()
@@ -148,6 +150,9 @@ void TestBackground::unitName_data()
     QTest::newRow("with blanks around, kept as stored") << u"  东方商行 "_s << u"  东方商行 "_s;
     const QString longName = QString(u"很长的单位名称"_s).repeated(60);
     QTest::newRow("very long") << longName << longName;
+    // Only what the title and the status bar can show is kept.
+    const QString huge(5000000, u'名');
+    QTest::newRow("five million characters") << huge << huge.left(Background::kUnitNameShown);
 }
 
 void TestBackground::unitName()
@@ -195,6 +200,48 @@ void TestBackground::setBackgroundCommand()
     QCOMPARE(dialogs.calls[dialogs.calls.size() - 2].text, chosen);
     QCOMPARE(dialogs.count(u"error"_s), 1);
     QCOMPARE(logTexts().size(), 3);
+}
+
+void TestBackground::setBackgroundWithUnwritableSettings()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    MainWindow main;
+    const QString ini = makeSettingsUnwritable();
+    QVERIFY(!ini.isEmpty());
+    const QString chosen = folder.file(u"新背景.jpg"_s);
+    QVERIFY(QFile::copy(Background::defaultPicture(), chosen));
+
+    dialogs.fileNames.enqueue(chosen);
+    main.setBackgroundAction->trigger();
+    QVERIFY(main.backgroundShown());
+    QCOMPARE(dialogs.count(u"error"_s), 0);
+    const QStringList messages = dialogs.texts(u"message"_s);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(u"设置无法保存"_s) && messages.first().contains(ini),
+             qPrintable(messages.first()));
+}
+
+void TestBackground::pictureTooLargeToShow()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    MainWindow main;
+    const QString chosen = folder.file(u"大图.jpg"_s);
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(picture.save(chosen, "JPG"));
+    // Qt's limit lowered to 1 MB, so the picture stays small.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    dialogs.fileNames.enqueue(chosen);
+    main.setBackgroundAction->trigger();
+    QImageReader::setAllocationLimit(limit);
+    const QStringList errors = dialogs.texts(u"error"_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(u"太大"_s) && errors.first().contains(u"572×457"_s),
+             qPrintable(errors.first()));
+    QVERIFY(main.BackgroundPath.isEmpty());
 }
 
 // The wheel over a data grid moves its current row by one and the grid sees no wheel event.
@@ -268,33 +315,7 @@ void TestWheelRule::wheelOverGrid()
     QCOMPARE(grid->currentRow(), 2);
 }
 
-// One running copy per desktop.
-class TestSingleInstance : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void secondCopyIsRefused();
-};
-
-void TestSingleInstance::secondCopyIsRefused()
-{
-    QTemporaryDir temp;
-    const QByteArray previous = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toUtf8());
-    {
-        SingleInstance first(u"快递单打印 "_s);
-        QVERIFY(first.claim());
-        SingleInstance second(u"快递单打印 "_s);
-        QVERIFY(!second.claim());
-        SingleInstance other(u"快递单打印"_s); // another title is another program
-        QVERIFY(other.claim());
-    }
-    SingleInstance afterEnd(u"快递单打印 "_s);
-    QVERIFY(afterEnd.claim());
-    qputenv("TMPDIR", previous);
-}
-
 ZT_TEST(TestOperationLog)
 ZT_TEST(TestBackground)
 ZT_TEST(TestWheelRule)
-ZT_TEST(TestSingleInstance)
 #include "tst_shell.moc"

@@ -2,7 +2,8 @@
 # The typical road of a waybill through the real program, on a virtual display of its own:
 # log in with the default password, open 日常操作 → 录入快递单信息 with the keyboard, take a
 # customer from the lookup with a space and Enter, save with two more Enters, close the window,
-# and find the record in the data file with today's date.
+# and find the record in the data file with today's date; then make the log table refuse rows
+# and see the program report it and go on.
 #
 #   waybill_road.sh <kddprint executable>
 #
@@ -129,3 +130,18 @@ record=$(sqlite3 -separator '|' "$db" "select A16, A01, A09, A12, A13, A14, A15 
 expected="张三商行|北京市海淀区中关村|快递发货部|$today|${today:0:4}|${today:5:2}|${today:8:2}"
 [ "$record" = "$expected" ] || fail "the data file holds \"$record\", expected \"$expected\""
 echo "PASS: the record was saved with today's date ($today)"
+
+# A log row the data file refuses (a damaged or read-only log table): 帮助 → 关于 writes its
+# row first, so the standard error box shows the database's own text, and the program goes on.
+sqlite3 "$db" "create trigger refuse_log_rows before insert on rz begin select raise(abort, 'log table refuses rows'); end"
+window "快递单打印" >/dev/null
+xdotool key alt+h
+sleep 0.5
+xdotool key Return
+# The error box carries the program's name alone; the main window's title holds more.
+box=$(window "^快递单打印 $")
+xdotool key Return
+closed "$box" "^快递单打印 $"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the refused log row"
+window "快递单打印" >/dev/null
+echo "PASS: a refused log row was reported and the program goes on"

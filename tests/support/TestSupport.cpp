@@ -204,6 +204,40 @@ void TableLog::writeLog(const QString& text)
     written << text;
 }
 
+QString makeSettingsUnwritable()
+{
+    const QString ini = ProgramFolder::file(u"Quorvel.ini"_s);
+    QFile::remove(ini);
+    return QDir().mkpath(ini) ? ini : QString();
+}
+
+QString refuseLogRows()
+{
+    Db::exec(u"create trigger refuse_log_rows before insert on rz "
+             u"begin select raise(abort, '日志表不接受新行'); end"_s);
+    return u"日志表不接受新行"_s;
+}
+
+void allowLogRows()
+{
+    Db::exec(u"drop trigger refuse_log_rows"_s);
+}
+
+void runFromEventLoop(const std::function<void()>& action)
+{
+    bool ended = false;
+    QTimer::singleShot(0, qApp, [&] {
+        // Set however the handler ends, also when an error leaves it.
+        struct EndMark {
+            bool& ended;
+            ~EndMark() { ended = true; }
+        } mark{ended};
+        action();
+    });
+    if (!QTest::qWaitFor([&ended] { return ended; }, 30000))
+        qWarning("the handler run from the event loop did not end within 30 s");
+}
+
 void whenPopup(std::function<void(QMenu*)> action)
 {
     auto* poll = new QTimer(qApp);

@@ -38,6 +38,10 @@ private:
     bool m_valid = false;
 };
 
+// Makes the program folder's settings file impossible to write (a folder takes its name) and
+// returns its path; empty when that could not be done.
+QString makeSettingsUnwritable();
+
 // Runs a select on the shared connection and returns every row as a list of texts.
 QList<QStringList> rows(const QString& sql, const QVariantList& values = {});
 // The first column of the first row, or an invalid value.
@@ -99,6 +103,15 @@ public:
     QStringList written;
     void writeLog(const QString& text) override;
 };
+
+// Makes the data file refuse every new row of the operation log, as a read-only or damaged log
+// table does, and returns the database's own text for the refusal. allowLogRows() undoes it.
+QString refuseLogRows();
+void allowLogRows();
+
+// Runs action from the event loop, the way a user's click or a timer runs a handler, and
+// waits until it has ended (with an error or without).
+void runFromEventLoop(const std::function<void()>& action);
 
 // Runs action on the next pop-up menu once it is up (for menus opened with exec() inside the
 // code under test), then closes the menu if the action left it open.

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void printsTheCurrentRecord();
     void rightClickPrintsTheRowClicked();
     void nothingToPrintOnAnEmptyList();
+    void refusedLogRowAfterPrintingIsShown();
     void printButtonOpensTheMenuMidScreen_data();
     void printButtonOpensTheMenuMidScreen();
     void menuPoint_data();
@@ -165,6 +166,23 @@ void TestRecordPrinting::nothingToPrintOnAnEmptyList()
     QVERIFY(f.open());
     f.form->templateItems().value(0)->trigger();
     QVERIFY(!QFileInfo::exists(output.file));
+    QCOMPARE(logTexts(), QStringList());
+}
+
+void TestRecordPrinting::refusedLogRowAfterPrintingIsShown()
+{
+    EntryFixture f;
+    replaceTemplates({u"ZT"_s});
+    seedRecord({{u"A16"_s, u"收货人"_s}});
+    QVERIFY(f.open());
+    const QString refusal = refuseLogRows();
+    // Chosen from the record menu as a user does, so the row is written inside a handler.
+    rightClickRow(f.form->grid(), 0, [](QMenu* menu) { choose(menu, templateItem(menu, u"ZT"_s)); });
+    QCOMPARE(f.designed.size(), 1);
+    const QStringList errors = f.dialogs.texts(u"error"_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(refusal), qPrintable(errors.first()));
+    QVERIFY(f.form->isVisible());
     QCOMPARE(logTexts(), QStringList());
 }
 
