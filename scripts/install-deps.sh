@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, where they are missing (sudo when not root).
+# With --package also the tools that build and check the Debian package (scripts/package.sh).
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,11 @@ packages=(
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
 )
+if [ "${1:-}" = "--package" ]; then
+    # dpkg-shlibdeps computes the package's dependencies; lintian, appstreamcli and
+    # desktop-file-validate check the package, its metainfo and its menu entry
+    packages+=(dpkg-dev lintian appstream desktop-file-utils)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

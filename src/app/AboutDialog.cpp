@@ -1,8 +1,10 @@
 // The about window (帮助 → 关于): product, version, memory and system.
 #include "AboutDialog.h"
 
+#include "DataFile.h"
 #include "SystemInfo.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +91,12 @@ AboutDialog::AboutDialog(const QString& unitName, const QString& versionText,
     m_memory->setText(memoryLine(SystemInfo::physicalMemoryBytes()));
     const SystemInfo::OsVersion os = SystemInfo::osVersion();
     m_system->setText(os.version + u"(Build "_s + os.versionNumber + u")"_s);
+    // A long path is shortened in its middle to fit; the tooltip and a screen reader get it whole.
+    m_dataFile = line(u"DataFileLabel"_s, u"宋体"_s, 12, false, maroon, this);
+    const QString dataFile = u"数据文件："_s + dataFilePath();
+    m_dataFile->setText(QFontMetrics(m_dataFile->font()).elidedText(dataFile, Qt::ElideMiddle, 330));
+    m_dataFile->setToolTip(dataFile);
+    m_dataFile->setAccessibleName(dataFile);
 
     auto* details = new QFrame(this);
     details->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -97,6 +105,7 @@ AboutDialog::AboutDialog(const QString& unitName, const QString& versionText,
     detailsLayout->addWidget(m_version);
     detailsLayout->addWidget(m_memory);
     detailsLayout->addWidget(m_system);
+    detailsLayout->addWidget(m_dataFile);
 
     m_return = new QPushButton(u"返回(&R)"_s, this);
     m_return->setObjectName(u"returnButton"_s);

@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The about window: product, version, the machine's memory and operating system. A click on
+// The about window: product, version, the machine's memory and operating system, and where the
+// data file is (beside the program or in the user's folder). A click on
 // its status bar reveals the main menu's hidden "清空数据(&Q)".
 class AboutDialog : public ModalWindow {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     QLabel* versionLabel() const { return m_version; }
     QLabel* memoryLabel() const { return m_memory; }
     QLabel* systemLabel() const { return m_system; }
+    QLabel* dataFileLabel() const { return m_dataFile; }
     QPushButton* returnButton() const { return m_return; }
     QWidget* statusBar() const { return m_statusBar; }
 
@@ -34,6 +36,7 @@ private:
     QLabel* m_version = nullptr;
     QLabel* m_memory = nullptr;
     QLabel* m_system = nullptr;
+    QLabel* m_dataFile = nullptr;
     QPushButton* m_return = nullptr;
     QWidget* m_statusBar = nullptr;
 };

@@ -19,7 +19,7 @@ QString groupOf(const QString& key)
 }
 } // namespace
 
-SettingsStore::SettingsStore() : m_file(ProgramFolder::file(u"Quorvel.ini"_s)) {}
+SettingsStore::SettingsStore() : m_file(ProgramFolder::settingsFile()) {}
 
 SettingsStore::SettingsStore(QString iniFile) : m_file(std::move(iniFile)) {}
 

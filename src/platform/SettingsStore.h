@@ -3,11 +3,12 @@
 #include <QString>
 
 // The per-machine settings store. Keys keep their registry paths ("Software\Quorvel\lumtabbj")
-// and value names; here they live in the INI file "Quorvel.ini" in the program folder, where
-// the registry under HKEY_LOCAL_MACHINE would hold them on Windows.
+// and value names; here they live in the INI file "Quorvel.ini" in the program folder (or the
+// user's settings folder for an installed program), where the registry under
+// HKEY_LOCAL_MACHINE would hold them on Windows.
 class SettingsStore {
 public:
-    // The store in the program folder.
+    // The store of the running program.
     SettingsStore();
     explicit SettingsStore(QString iniFile);
 

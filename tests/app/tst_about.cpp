@@ -68,6 +68,8 @@ void TestAbout::memoryLine()
 
 void TestAbout::texts()
 {
+    TestFolder folder;
+    QVERIFY(folder.isValid());
     AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
     QCOMPARE(form.windowTitle(), u"关于"_s);
     QCOMPARE(form.size(), QSize(389, 274));
@@ -75,6 +77,8 @@ void TestAbout::texts()
     QCOMPARE(form.versionLabel()->text(), u"版本：V3.0"_s);
     QVERIFY(form.systemLabel()->text().contains(u"(Build "_s));
     QVERIFY(form.systemLabel()->text().endsWith(u')'));
+    QCOMPARE(form.dataFileLabel()->toolTip(), u"数据文件："_s + folder.dataFile());
+    QVERIFY(form.dataFileLabel()->text().endsWith(u"zt.db"_s));
     const QList<QLabel*> panels = form.statusBar()->findChildren<QLabel*>();
     QVERIFY(!panels.isEmpty());
     QCOMPARE(panels.constFirst()->text(), u"Quorvel"_s);
