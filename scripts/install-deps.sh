@@ -9,6 +9,8 @@ packages=(
     # Qt 6: widgets, SQL with SQLite, printing, tests, the xcb platform, Chinese standard dialogs
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libx11-dev
+    # OpenSSL for the password key derivation
+    libssl-dev
     # fonts with Chinese glyphs for 宋体, 楷体 and the printed page
     fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
     # pinyin readings, readings of words and the wubi 86 dictionary the converter tables are made from

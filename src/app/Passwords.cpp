@@ -1,11 +1,13 @@
 #include "Passwords.h"
 
+#include "Db.h"
 #include "SettingsStore.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 #include <optional>
 
@@ -48,10 +50,18 @@ std::optional<StoredHash> parse(const QString& stored)
     return parsed;
 }
 
+// PBKDF2 with HMAC-SHA-256 through OpenSSL's own implementation: the 600,000 rounds take a
+// fraction of a second there, where a generic one keeps the clerk waiting at every login.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(kHashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        throw ZtError(u"无法计算密码的校验值。"_s);
+    return key;
 }
 
 // Compares without stopping at the first difference.

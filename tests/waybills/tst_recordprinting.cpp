@@ -172,13 +172,14 @@ void TestRecordPrinting::nothingToPrintOnAnEmptyList()
 void TestRecordPrinting::refusedLogRowAfterPrintingIsShown()
 {
     EntryFixture f;
+    PrintedPdf output;
     replaceTemplates({u"ZT"_s});
     seedRecord({{u"A16"_s, u"收货人"_s}});
     QVERIFY(f.open());
     const QString refusal = refuseLogRows();
     // Chosen from the record menu as a user does, so the row is written inside a handler.
     rightClickRow(f.form->grid(), 0, [](QMenu* menu) { choose(menu, templateItem(menu, u"ZT"_s)); });
-    QCOMPARE(f.designed.size(), 1);
+    QCOMPARE(output.pages().size(), 1);
     const QStringList errors = f.dialogs.texts(u"error"_s);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(refusal), qPrintable(errors.first()));
