@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the program, its tests and benchmarks into build/.
+# Installs what is missing and builds the program, its tests and benchmarks into build/ (or
+# into $ZT_BUILD_DIR). Arguments are passed on to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,5 +8,6 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
-cmake --build build -j"$(nproc)"
+dir="${ZT_BUILD_DIR:-build}"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+cmake --build "$dir" -j"$(nproc)"
