@@ -188,14 +188,7 @@ void TestDataFile::damagedFileListsBackupsNewestFirst()
         Db::exec(u"alter table rz drop column A03"_s);
         Db::close();
     } else {
-        for (int row = 0; row < 300; ++row)
-            insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
-        Db::exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
-        Db::close();
-        QFile file(folder.dataFile());
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(file.size() - 3 * 4096));
-        file.write(QByteArray(3 * 4096, '\x5a'));
+        QVERIFY(damageTablePages(folder.dataFile()));
     }
     for (const QString& name :
          {u"250101120000.db"_s, u"261211234126.db"_s, u"240505000000.db"_s, u"notes.db"_s})

@@ -18,8 +18,6 @@
 
 #include <optional>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -475,18 +473,7 @@ void TestMaintenance::interruptedWriteLeftOutOfTheCopy()
 
 void TestMaintenance::damagedFileIsNotBackedUp()
 {
-    for (int row = 0; row < 300; ++row)
-        insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
-    Db::exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
-    Db::close();
-    // Garbage over the last table pages, as a failing disk leaves them.
-    QFile file(m_folder->dataFile());
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(file.size() - 3 * 4096));
-    file.write(QByteArray(3 * 4096, '\x5a'));
-    file.close();
-
-    m_dialogs->fileNames.enqueue(u"ZTBak"_s);
+    QVERIFY(damageTablePages(m_folder->dataFile()));
     QString message;
     try {
         Maintenance::AutoBackup(nullptr);
@@ -528,20 +515,16 @@ void TestMaintenance::fullDiskKeepsTheEarlierBackup()
     // size limit makes the writes fail there.
     int asked = 0;
     SystemInfo::setFreeSpaceSource([&asked](const QString&) { return ++asked == 1 ? qint64(1) << 40 : 0; });
-    struct rlimit before {};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
-    struct rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QString message;
-    try {
-        Maintenance::AutoBackup(nullptr);
-    } catch (const ZtError& error) {
-        message = error.message();
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        try {
+            Maintenance::AutoBackup(nullptr);
+        } catch (const ZtError& error) {
+            message = error.message();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, previousHandler);
 
     QVERIFY2(message.startsWith(u"磁盘已满"_s), qPrintable(message));
     QCOMPARE(readFile(backup), earlier);

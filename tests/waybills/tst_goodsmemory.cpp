@@ -7,9 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -131,21 +128,17 @@ void TestGoodsMemory::failedWriteKeepsTheFileWhole()
     const QByteArray before("\xCE\xC4\xBC\xFE\r\n"); // 文件
     QVERIFY(writeBytes(GoodsMemory::path(), before));
 
-    // The file size limit makes the write fail part way, as a full disk or a kill does.
-    struct rlimit limits {};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limits) == 0);
-    const struct rlimit saved = limits;
-    limits.rlim_cur = 1024;
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limits) == 0);
+    // The file size limit makes the write fail part way, as a full disk does.
     QString message;
-    try {
-        GoodsMemory::remember(QString(4000, QChar(u'书')));
-    } catch (const ZtError& error) {
-        message = error.message();
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.isSet());
+        try {
+            GoodsMemory::remember(QString(4000, QChar(u'书')));
+        } catch (const ZtError& error) {
+            message = error.message();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
 
     QVERIFY2(message.startsWith(u"无法写入文件"_s), qPrintable(message));
     QVERIFY(message.endsWith(u"磁盘已满"_s));
