@@ -7,41 +7,49 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <vector>
+#include <filesystem>
+#include <system_error>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
-bool CopyFileWithSpaceCheck(const QString& source, const QString& target, QWidget* parent,
-                            const CopyReadObserver& onRead)
+bool hasRoomFor(qint64 bytes, const QString& target, QWidget* parent)
 {
-    // The size is read without opening the file: closing a second handle on a database file
-    // would drop the read lock a caller may hold on it to keep writers out during the copy.
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isFile())
-        throw ZtError(u"找不到文件 \"%1\""_s.arg(source));
-    if (sourceInfo.size() > SystemInfo::freeSpaceOfCurrentDrive()) {
+    if (bytes > SystemInfo::freeSpaceOf(QFileInfo(target).absolutePath())) {
         dialogs().message(parent, u"错误"_s, u"磁盘剩余空间太小,不能复制文件!"_s, Dialogs::Icon::Critical);
         return false;
     }
-
-    QFile from(sourceInfo.absoluteFilePath());
-    if (!from.open(QIODevice::ReadOnly))
-        throw ZtError(u"不能打开源文件 \"%1\""_s.arg(source));
-    // Unbuffered, so a failed write is reported by the write itself rather than lost at close.
-    QFile to(QFileInfo(target).absoluteFilePath());
-    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
-
-    std::vector<char> buffer(kCopyBufferSize);
-    qint64 got = 0;
-    do {
-        got = from.read(buffer.data(), kCopyBufferSize);
-        if (got < 0)
-            throw ZtError(u"%1: \"%2\""_s.arg(from.errorString(), source));
-        if (onRead)
-            onRead(got);
-        if (got > 0 && to.write(buffer.data(), got) != got)
-            throw ZtError(u"%1: \"%2\""_s.arg(to.errorString(), target));
-    } while (got == kCopyBufferSize);
     return true;
+}
+
+void commitFile(const QString& temporary, const QString& target, const QString& modeSource)
+{
+    QFile file(temporary);
+    if (!file.open(QIODevice::ReadWrite))
+        throw ZtError(u"不能创建文件 \"%1\"：%2"_s.arg(target, file.errorString()));
+#if defined(Q_OS_UNIX)
+    // The rename must not reach the disk before the content does.
+    if (::fsync(file.handle()) != 0)
+        throw ZtError(writeFailureText(target, file.errorString(), errno == ENOSPC));
+#endif
+    file.close();
+    QFile::setPermissions(temporary, QFileInfo(modeSource).permissions());
+
+    // std::filesystem::rename replaces an existing file in one step, so the old file of that
+    // name stays whole until the new one takes its place.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error)
+        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
+}
+
+QString writeFailureText(const QString& target, const QString& reason, bool diskFull)
+{
+    if (diskFull)
+        return u"磁盘已满，文件没有写完，已放弃：\"%1\""_s.arg(target);
+    return u"%1: \"%2\""_s.arg(reason, target);
 }

@@ -84,9 +84,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     try {
         OpenDataFile();
         m_dataFileOpened = true;
-    } catch (const ZtError&) {
-        dialogs().message(this, u"提示"_s, u"    不能连接数据库,请联系作者！！"_s,
-                          Dialogs::Icon::Information);
+    } catch (const DataFileError& error) {
+        dialogs().message(this, u"提示"_s, startProblemText(error), Dialogs::Icon::Information);
         m_ended = true;
         return;
     }

@@ -4,14 +4,15 @@
 #include "DataFile.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "FileCopy.h"
 #include "OperationLog.h"
 #include "ProgramFolder.h"
+#include "SystemInfo.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <optional>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -22,60 +23,48 @@ namespace {
 // table kdd stay.
 const QString kDeleteSetup = u" Delete from setup"_s;
 
-// A read transaction on its own connection for as long as the object lives. While it holds
-// SQLite's shared lock no other connection, in this process or another, can commit, and
-// taking the lock rolls back a hot journal left by an interrupted write.
-class ReadSnapshot {
+// A connection of its own on the data file for one backup, so the shared connection and the
+// lists it serves go on undisturbed.
+class BackupConnection {
 public:
-    explicit ReadSnapshot(const QString& path)
+    explicit BackupConnection(const QString& path)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName());
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name());
         db.setDatabaseName(path);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
         if (!db.open())
-            fail(db.lastError().text());
-        if (!db.transaction())
-            fail(db.lastError().text());
-        QSqlQuery read(db);
-        if (!read.exec(u"select count(*) from sqlite_master"_s) || !read.next())
-            fail(read.lastError().text());
+            throw ZtError(Db::errorText(db.lastError()));
     }
+    ~BackupConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name(), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name());
+    }
+    BackupConnection(const BackupConnection&) = delete;
+    BackupConnection& operator=(const BackupConnection&) = delete;
 
-    ~ReadSnapshot() { release(); }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const
+    {
+        QSqlQuery query(QSqlDatabase::database(name(), false));
+        if (!query.prepare(sql))
+            throw query.lastError();
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            throw query.lastError();
+        return query;
+    }
 
 private:
-    static QString connectionName() { return u"AutoBackupSnapshot"_s; }
-
-    [[noreturn]] void fail(const QString& message)
-    {
-        release();
-        throw ZtError(message);
-    }
-
-    void release()
-    {
-        if (QSqlDatabase::contains(connectionName())) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-                if (db.isOpen()) {
-                    db.rollback();
-                    db.close();
-                }
-            }
-            QSqlDatabase::removeDatabase(connectionName());
-        }
-    }
+    static QString name() { return u"BackupSnapshot"_s; }
 };
 
-void reopenDataFile()
+bool isDiskFull(const QSqlError& error)
 {
-    try {
-        OpenDataFile();
-    } catch (const ZtError&) {
-        // Not reported here: the next statement on the closed connection reports it.
-    }
+    return (error.nativeErrorCode().toInt() & 0xff) == 13; // SQLITE_FULL
 }
 
 void clearSetup(QWidget* parent, LogWriter& log, const QString& question, const QString& done,
@@ -98,25 +87,49 @@ QString backupFilePath(const QDateTime& moment)
     return ProgramFolder::file(moment.toString(u"yyMMddHHmmss"_s) + u"."_s + extension);
 }
 
-bool AutoBackup(QWidget* parent, const CopyReadObserver& onRead)
+bool AutoBackup(QWidget* parent)
 {
-    Db::close();
     const QString source = dataFilePath();
     const QString target = backupFilePath(Clock::now());
-    bool copied = false;
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isFile())
+        throw ZtError(u"找不到文件 \"%1\""_s.arg(source));
+    // The snapshot holds what the main file and its write-ahead log hold together.
+    const qint64 needed = sourceInfo.size() + QFileInfo(source + u"-wal"_s).size();
+    if (!hasRoomFor(needed, target, parent))
+        return false;
+
+    BackupConnection connection(source);
     try {
-        // A missing data file is left to the copier to report.
-        std::optional<ReadSnapshot> snapshot;
-        if (QFileInfo(source).isFile())
-            snapshot.emplace(source);
-        copied = CopyFileWithSpaceCheck(source, target, parent, onRead);
-    } catch (const ZtError&) {
-        // The other windows go on working with the data file after a failed copy.
-        reopenDataFile();
-        throw;
+        // A damaged file is not backed up: a copy of the damage would pass for a good backup.
+        QSqlQuery check = connection.run(u"PRAGMA quick_check"_s);
+        QStringList problems;
+        while (check.next())
+            problems << check.value(0).toString();
+        if (problems != QStringList{u"ok"_s})
+            throw ZtError(u"数据文件已损坏，没有备份：\n%1"_s.arg(problems.mid(0, 5).join(u'\n')));
+    } catch (const QSqlError& error) {
+        throw ZtError(u"数据文件不能读取，没有备份：\n%1"_s.arg(Db::errorText(error)));
     }
-    reopenDataFile();
-    return copied;
+
+    // VACUUM INTO writes one consistent snapshot as a complete data file of its own, while
+    // other programs go on writing. It needs a new or empty file: the temporary one is made
+    // empty in the target's folder and renamed into place when complete.
+    QTemporaryFile temporary(QFileInfo(target).absoluteFilePath() + u".XXXXXX.part"_s);
+    if (!temporary.open())
+        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
+    temporary.close();
+    try {
+        connection.run(u"VACUUM INTO ?"_s, {temporary.fileName()});
+    } catch (const QSqlError& error) {
+        // A write that failed with the drive now short of the snapshot's size is the disk
+        // filling up during the backup, whatever the driver calls it.
+        const bool full =
+            isDiskFull(error) || SystemInfo::freeSpaceOf(QFileInfo(target).absolutePath()) < needed;
+        throw ZtError(writeFailureText(target, Db::errorText(error), full));
+    }
+    commitFile(temporary.fileName(), target, source);
+    return true;
 }
 
 void backupData(QWidget* parent, LogWriter& log)

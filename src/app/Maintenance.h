@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FileCopy.h"
-
 #include <QDateTime>
 #include <QString>
 
@@ -16,12 +14,12 @@ namespace Maintenance {
 // the data file's extension. Two backups within one second share the name.
 QString backupFilePath(const QDateTime& moment);
 
-// Copies the data file to backupFilePath(now) with the shared connection closed, then
-// reopens it (also when the copy fails). While the bytes are copied a read transaction on a
-// connection of its own keeps every other writer from committing, and makes SQLite finish
-// an interrupted write first, so the copy is a consistent database. False when too little
-// free space left no copy (the copier has said so); a copy error is raised as ZtError.
-bool AutoBackup(QWidget* parent, const CopyReadObserver& onRead = {});
+// Writes a consistent snapshot of the data file to backupFilePath(now), on a connection of
+// its own while other connections and programs go on reading and writing: a complete data
+// file with the data file's permissions, renamed into place only when whole. A damaged data
+// file is not backed up. False when the target's drive has too little free space (that has
+// been said); any other failure is raised as ZtError and leaves no file under the name.
+bool AutoBackup(QWidget* parent);
 
 // "数据备份": asks for a backup name (not used: the copy always goes to the program folder),
 // backs up, confirms, logs; a cancelled dialog is logged too.

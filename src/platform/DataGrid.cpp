@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "Db.h"
+#include "Dialogs.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -9,6 +10,8 @@
 #include <QSqlRecord>
 
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 int GridModel::columnCount(const QModelIndex& parent) const
 {
@@ -63,9 +66,21 @@ void GridModel::clearShownValues()
     m_columnValues.clear();
 }
 
+void GridModel::fetchMore(const QModelIndex& parent)
+{
+    QSqlQueryModel::fetchMore(parent);
+    // The model stops at a failed read as at the end of the result; the query tells them apart.
+    const QSqlError error = query().lastError();
+    if (error.isValid() && m_readError.isEmpty()) {
+        m_readError = u"列表没有读完，后面的记录无法读取：\n"_s + Db::errorText(error);
+        Q_EMIT readFailed(m_readError);
+    }
+}
+
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
 {
     setModel(m_model);
+    connect(m_model, &GridModel::readFailed, this, &DataGrid::reportReadError);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,7 +111,12 @@ void DataGrid::open(const QString& sql, const QVariantList& values)
     m_model->clearShownValues();
     m_model->setQuery(std::move(query));
     if (m_model->lastError().isValid())
-        throw ZtError(m_model->lastError().text());
+        throw ZtError(Db::errorText(m_model->lastError()));
+    if (m_model->query().lastError().isValid()) {
+        const QString message = Db::errorText(m_model->query().lastError());
+        close();
+        throw ZtError(message);
+    }
     m_sql = sql;
     m_values = values;
     m_open = true;
@@ -109,14 +129,31 @@ void DataGrid::close()
 {
     m_model->clearShownValues();
     m_model->clear();
+    m_model->clearReadError();
+    m_readErrorShown = false;
     m_open = false;
     applyColumns();
 }
 
 int DataGrid::rowCount()
 {
+    // A read failing here is raised to the command, which shows it, rather than shown twice.
+    const bool shown = m_readErrorShown;
+    m_readErrorShown = true;
     fetchUpTo(std::numeric_limits<int>::max());
+    m_readErrorShown = shown;
+    if (!m_model->readError().isEmpty())
+        throw ZtError(m_model->readError());
     return m_model->rowCount();
+}
+
+void DataGrid::reportReadError(const QString& message)
+{
+    // Said once per result: the view may ask again for the rows on every scroll.
+    if (m_readErrorShown)
+        return;
+    m_readErrorShown = true;
+    dialogs().error(this, message);
 }
 
 bool DataGrid::isEmpty()

@@ -32,6 +32,16 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    // The error of the last read that stopped short of the end of the result: rows that
+    // could not be read, as opposed to no more rows. Empty while every read succeeded.
+    QString readError() const { return m_readError; }
+    void clearReadError() { m_readError.clear(); }
+
+Q_SIGNALS:
+    // A read of further rows failed (the view asks for them as it scrolls).
+    void readFailed(const QString& message);
 
     // Shows value in one cell, or in every row of a column, instead of what the select read.
     void showValue(int row, int column, const QVariant& value);
@@ -40,6 +50,7 @@ public:
     void clearShownValues();
 
 private:
+    QString m_readError;
     QStringList m_emptyTitles;
     QHash<int, Qt::Alignment> m_alignments;
     QHash<std::pair<int, int>, QVariant> m_cellValues; // (row, column) -> value shown
@@ -60,13 +71,15 @@ public:
     QMenu* contextMenu() const { return m_menu; }
 
     // Runs the select (values bound in order) and shows it with its first row current.
-    // A failing statement raises ZtError and leaves the grid empty.
+    // A failing statement raises ZtError and leaves the grid empty. Rows that cannot be read
+    // later, as the view fetches them, are reported in the error box once, and rowCount()
+    // raises ZtError: a list that could not be read never passes for a short or empty one.
     void open(const QString& sql, const QVariantList& values = {});
     // Empties the grid and drops its query.
     void close();
     bool isOpen() const { return m_open; }
 
-    // Rows of the result; all of them are fetched first.
+    // Rows of the result; all of them are fetched first (ZtError when they cannot be read).
     int rowCount();
     bool isEmpty();
     int currentRow() const;
@@ -94,6 +107,7 @@ protected:
 
 private:
     void applyColumns();
+    void reportReadError(const QString& message);
     // Fetches rows of the result until row is among them or the result has no more.
     void fetchUpTo(int row);
 
@@ -103,4 +117,5 @@ private:
     QString m_sql;
     QVariantList m_values;
     bool m_open = false;
+    bool m_readErrorShown = false;
 };

@@ -1,6 +1,6 @@
 #include "SystemInfo.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QSysInfo>
 
@@ -19,9 +19,9 @@ std::function<quint64()>& memorySource()
     return source;
 }
 
-std::function<qint64()>& freeSpaceSource()
+std::function<qint64(const QString&)>& freeSpaceSource()
 {
-    static std::function<qint64()> source;
+    static std::function<qint64(const QString&)> source;
     return source;
 }
 
@@ -50,11 +50,14 @@ quint64 physicalMemoryBytes()
     return memorySource() ? memorySource()() : machineMemory();
 }
 
-qint64 freeSpaceOfCurrentDrive()
+qint64 freeSpaceOf(const QString& path)
 {
     if (freeSpaceSource())
-        return freeSpaceSource()();
-    return QStorageInfo(QDir::currentPath()).bytesAvailable();
+        return freeSpaceSource()(path);
+    QFileInfo place(path);
+    while (!place.exists() && !place.isRoot() && place.absolutePath() != place.absoluteFilePath())
+        place.setFile(place.absolutePath());
+    return QStorageInfo(place.absoluteFilePath()).bytesAvailable();
 }
 
 OsVersion osVersion()
@@ -67,7 +70,7 @@ void setPhysicalMemorySource(std::function<quint64()> source)
     memorySource() = std::move(source);
 }
 
-void setFreeSpaceSource(std::function<qint64()> source)
+void setFreeSpaceSource(std::function<qint64(const QString& path)> source)
 {
     freeSpaceSource() = std::move(source);
 }

@@ -13,8 +13,9 @@ namespace SystemInfo {
 // The total physical memory in bytes, as a full 64-bit figure.
 quint64 physicalMemoryBytes();
 
-// The bytes free for this user on the drive of the process's current directory.
-qint64 freeSpaceOfCurrentDrive();
+// The bytes free for this user on the drive that holds path (a file or folder; a file that
+// does not exist yet counts on its folder's drive).
+qint64 freeSpaceOf(const QString& path);
 
 // The operating system's name and its version number, e.g. "Debian GNU/Linux 12 (bookworm)"
 // and the kernel release.
@@ -26,6 +27,6 @@ OsVersion osVersion();
 
 // Tests replace the figures; an empty function restores the machine's own.
 void setPhysicalMemorySource(std::function<quint64()> source);
-void setFreeSpaceSource(std::function<qint64()> source);
+void setFreeSpaceSource(std::function<qint64(const QString& path)> source);
 
 } // namespace SystemInfo

@@ -6,6 +6,7 @@
 #include "BarcodeLocate.h"
 #include "DataGrid.h"
 #include "Db.h"
+#include "Dialogs.h"
 #include "GoodsMemory.h"
 #include "RecordList.h"
 #include "RecordPrinting.h"
@@ -329,7 +330,10 @@ void WaybillEntryWindow::clearInputs()
 {
     for (const QString& column : receiverColumnsCleared())
         edit(column)->clear();
-    edit(u"A11"_s)->setText(GoodsMemory::restore());
+    bool tooLarge = false;
+    edit(u"A11"_s)->setText(GoodsMemory::restore(&tooLarge));
+    if (tooLarge)
+        dialogs().message(this, u"提示"_s, GoodsMemory::tooLargeText(), Dialogs::Icon::Warning);
 }
 
 void WaybillEntryWindow::onSaveClicked()

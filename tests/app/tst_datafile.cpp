@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <thread>
@@ -26,6 +28,12 @@ private Q_SLOTS:
     void unusableFileEndsTheProgram();
     void folderWithBlanksAndChinese();
     void waitsForABusyFile();
+    void writeAheadLogAtOpen();
+    void fileHeldByAnotherProgramSaysSo();
+    void damagedFileListsBackupsNewestFirst_data();
+    void damagedFileListsBackupsNewestFirst();
+    void lostConnectionComesBackForTheNextCommand();
+    void errorBoxNeverEmpty();
 };
 
 void TestDataFile::unusableFileEndsTheProgram_data()
@@ -124,6 +132,121 @@ void TestDataFile::waitsForABusyFile()
     other.join();
     QVERIFY(Db::isOpen());
     QCOMPARE(logTexts(), QStringList{u"held"_s});
+}
+
+void TestDataFile::writeAheadLogAtOpen()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QCOMPARE(scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+}
+
+void TestDataFile::fileHeldByAnotherProgramSaysSo()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 command-line program");
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::close();
+    // Another program keeps the file locked for as long as it runs.
+    QProcess other;
+    other.start(sqlite, {folder.dataFile()});
+    QVERIFY(other.waitForStarted());
+    other.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\ninsert into rz (A04) values "
+                "('x');\n.print held\n");
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += other.readAllStandardOutput()).contains("held"), 10000);
+
+    RecordingDialogs dialogs;
+    {
+        MainWindow main;
+        QVERIFY(!main.dataFileOpened());
+    }
+    other.closeWriteChannel();
+    other.kill();
+    other.waitForFinished();
+    const QStringList messages = dialogs.texts(u"message"_s);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(u"数据文件正被其他程序使用"_s), qPrintable(messages.first()));
+    QVERIFY(messages.first().contains(QDir::toNativeSeparators(folder.dataFile())));
+}
+
+void TestDataFile::damagedFileListsBackupsNewestFirst_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("garbage over table pages") << u"pages"_s;
+    QTest::newRow("log table missing a column") << u"column"_s;
+}
+
+void TestDataFile::damagedFileListsBackupsNewestFirst()
+{
+    QFETCH(QString, damage);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (damage == u"column"_s) {
+        Db::exec(u"alter table rz drop column A03"_s);
+        Db::close();
+    } else {
+        QVERIFY(damageTablePages(folder.dataFile()));
+    }
+    for (const QString& name :
+         {u"250101120000.db"_s, u"261211234126.db"_s, u"240505000000.db"_s, u"notes.db"_s})
+        QVERIFY(QFile::copy(folder.dataFile(), folder.file(name)));
+
+    RecordingDialogs dialogs;
+    MainWindow main;
+    QVERIFY(!main.dataFileOpened());
+    QVERIFY(main.programEnded());
+    const QString text = dialogs.texts(u"message"_s).value(0);
+    QVERIFY2(text.startsWith(u"数据文件已损坏"_s), qPrintable(text));
+    QVERIFY(text.contains(QDir::toNativeSeparators(folder.dataFile())));
+    if (damage == u"column"_s)
+        QVERIFY2(text.contains(u"表 rz 缺少列 A03"_s), qPrintable(text));
+    const QStringList lines = text.split(u'\n');
+    const qsizetype newest = lines.indexOf(u"261211234126.db"_s);
+    QVERIFY(newest > 0);
+    QCOMPARE(lines.mid(newest, 3),
+             (QStringList{u"261211234126.db"_s, u"250101120000.db"_s, u"240505000000.db"_s}));
+    QVERIFY(!text.contains(u"notes.db"_s));
+}
+
+void TestDataFile::lostConnectionComesBackForTheNextCommand()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    insertRow(u"khda"_s, {{u"A02"_s, u"张三"_s}});
+    RecordingDialogs dialogs;
+    auto readBook = [] {
+        return guarded(nullptr, [] { QCOMPARE(scalar(u"select A02 from khda"_s), u"张三"_s); });
+    };
+
+    Db::close();
+    QVERIFY(readBook());
+    QVERIFY(Db::isOpen());
+    QCOMPARE(dialogs.calls.size(), 0);
+
+    // The file is away: the command says once that the connection could not be restored...
+    Db::close();
+    QVERIFY(QFile::rename(folder.dataFile(), folder.file(u"away.db"_s)));
+    QVERIFY(!readBook());
+    QCOMPARE(dialogs.count(u"error"_s), 1);
+    QVERIFY2(dialogs.texts(u"error"_s).first().startsWith(u"与数据文件的连接已断开，重新连接失败"_s),
+             qPrintable(dialogs.texts(u"error"_s).first()));
+    // ...and the next command, with the file back, finds the connection again.
+    QVERIFY(QFile::rename(folder.file(u"away.db"_s), folder.dataFile()));
+    QVERIFY(readBook());
+    QCOMPARE(dialogs.count(u"error"_s), 1);
+}
+
+void TestDataFile::errorBoxNeverEmpty()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    QVERIFY(!guarded(nullptr, [] { throw ZtError(QString()); }));
+    QVERIFY(!guarded(nullptr, [] { throw std::runtime_error(""); }));
+    QCOMPARE(dialogs.texts(u"error"_s), QStringList(2, u"操作失败：数据库没有给出原因。"_s));
 }
 
 ZT_TEST(TestDataFile)

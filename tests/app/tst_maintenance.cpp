@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "DataFile.h"
+#include "DataGrid.h"
 #include "Db.h"
-#include "FileCopy.h"
 #include "Maintenance.h"
 #include "SystemInfo.h"
 
@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -112,11 +114,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void copyReadsInBlocks_data();
-    void copyReadsInBlocks();
-    void freeSpaceCheck_data();
-    void freeSpaceCheck();
-    void uncreatableTargetNamedAsPassed();
+    void freeSpaceCheckOnTheTargetsDrive_data();
+    void freeSpaceCheckOnTheTargetsDrive();
 
     void backupNamedByTheClock();
     void secondBackupInOneSecondReplacesFirst();
@@ -130,9 +129,14 @@ private Q_SLOTS:
     void copyErrorStopsAndReopens();
 
     void backupConsistentAfterManyWrites();
-    void otherWritersWaitWhileCopying();
+    void otherProgramWritesWhileAListIsOpen();
+    void backupWhileAnotherProgramHoldsAWriteLock();
     void backupWhileAnotherProcessWrites();
-    void interruptedWriteRolledBackBeforeCopy();
+    void interruptedWriteLeftOutOfTheCopy();
+    void damagedFileIsNotBackedUp();
+    void backupKeepsTheDataFileMode_data();
+    void backupKeepsTheDataFileMode();
+    void fullDiskKeepsTheEarlierBackup();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -158,73 +162,38 @@ void TestMaintenance::cleanup()
     m_folder.reset();
 }
 
-void TestMaintenance::copyReadsInBlocks_data()
-{
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<QList<qint64>>("reads");
-    QTest::newRow("empty file: one empty read") << qint64(0) << QList<qint64>{0};
-    QTest::newRow("8911: one short read") << qint64(8911) << QList<qint64>{8911};
-    QTest::newRow("8912: one full read, one empty read") << qint64(8912) << QList<qint64>{8912, 0};
-    QTest::newRow("8913: full read, one byte") << qint64(8913) << QList<qint64>{8912, 1};
-    QTest::newRow("two full buffers") << qint64(2 * 8912) << QList<qint64>{8912, 8912, 0};
-}
-
-void TestMaintenance::copyReadsInBlocks()
-{
-    QFETCH(qint64, size);
-    QFETCH(QList<qint64>, reads);
-    const QString source = m_folder->file(u"source.bin"_s);
-    const QString target = m_folder->file(u"target.bin"_s);
-    const QByteArray bytes = pattern(size);
-    QVERIFY(writeFile(source, bytes));
-    QVERIFY(writeFile(target, pattern(3 * 8912))); // a longer file to be replaced
-
-    QList<qint64> seen;
-    QVERIFY(CopyFileWithSpaceCheck(source, target, nullptr, [&](qint64 got) { seen << got; }));
-    QCOMPARE(seen, reads);
-    QCOMPARE(readFile(target), bytes);
-}
-
-void TestMaintenance::freeSpaceCheck_data()
+void TestMaintenance::freeSpaceCheckOnTheTargetsDrive_data()
 {
     QTest::addColumn<qint64>("freeSpace");
-    QTest::addColumn<bool>("copied");
-    QTest::newRow("one byte short") << qint64(8999) << false;
-    QTest::newRow("exactly the size") << qint64(9000) << true;
+    QTest::addColumn<bool>("made");
+    QTest::newRow("one byte short") << qint64(-1) << false;
+    QTest::newRow("exactly the size") << qint64(0) << true;
 }
 
-void TestMaintenance::freeSpaceCheck()
+void TestMaintenance::freeSpaceCheckOnTheTargetsDrive()
 {
     QFETCH(qint64, freeSpace);
-    QFETCH(bool, copied);
-    SystemInfo::setFreeSpaceSource([freeSpace] { return freeSpace; });
-    const QString source = m_folder->file(u"source.bin"_s);
-    const QString target = m_folder->file(u"target.bin"_s);
-    QVERIFY(writeFile(source, pattern(9000)));
-
-    QCOMPARE(CopyFileWithSpaceCheck(source, target), copied);
-    QCOMPARE(QFile::exists(target), copied);
-    QCOMPARE(m_dialogs->texts(u"message"_s),
-             copied ? QStringList() : QStringList{u"磁盘剩余空间太小,不能复制文件!"_s});
-    if (!copied)
-        QCOMPARE(m_dialogs->calls.constFirst().icon, Dialogs::Icon::Critical);
-}
-
-void TestMaintenance::uncreatableTargetNamedAsPassed()
-{
-    // The message names the target as it was passed, not the full path it stands for.
+    QFETCH(bool, made);
+    const qint64 size =
+        QFileInfo(m_folder->dataFile()).size() + QFileInfo(m_folder->dataFile() + u"-wal"_s).size();
+    QStringList asked;
+    SystemInfo::setFreeSpaceSource([&](const QString& path) {
+        asked << path;
+        return size + freeSpace;
+    });
+    // The current folder lies elsewhere; the drive asked about is the backup's.
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder->path()));
-    QVERIFY(writeFile(u"source.bin"_s, pattern(100)));
-    QVERIFY(QDir().mkdir(u"taken"_s));
-    QString message;
-    try {
-        CopyFileWithSpaceCheck(u"source.bin"_s, u"taken"_s);
-    } catch (const ZtError& error) {
-        message = error.message();
-    }
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
+    const bool copied = Maintenance::AutoBackup(nullptr);
     QDir::setCurrent(previous);
-    QCOMPARE(message, u"不能创建文件 \"taken\""_s);
+
+    QCOMPARE(copied, made);
+    QCOMPARE(asked, QStringList{QDir(m_folder->path()).absolutePath()});
+    QCOMPARE(backups(*m_folder), made ? QStringList{u"261211234126.db"_s} : QStringList());
+    QCOMPARE(m_dialogs->texts(u"message"_s),
+             made ? QStringList() : QStringList{u"磁盘剩余空间太小,不能复制文件!"_s});
+    if (!made)
+        QCOMPARE(m_dialogs->calls.constFirst().icon, Dialogs::Icon::Critical);
 }
 
 void TestMaintenance::backupNamedByTheClock()
@@ -323,7 +292,7 @@ void TestMaintenance::tooLittleSpaceCopiesAndDeletesNothing()
 {
     QFETCH(Command, command);
     QFETCH(QString, logText);
-    SystemInfo::setFreeSpaceSource([] { return qint64(1024); });
+    SystemInfo::setFreeSpaceSource([](const QString&) { return qint64(1024); });
     const int setupRows = count(u"setup"_s);
     m_dialogs->fileNames.enqueue(u"ZTBak"_s);
     m_dialogs->answers.enqueue(true);
@@ -356,6 +325,7 @@ void TestMaintenance::copyErrorStopsAndReopens()
     QCOMPARE(m_dialogs->texts(u"error"_s), QStringList{u"不能创建文件 \"%1\""_s.arg(backup)});
     QCOMPARE(m_dialogs->count(u"message"_s), 0);
     QVERIFY(QFileInfo(backup).isDir());
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
     // The connection is back for the other windows; nothing was deleted or logged.
     QVERIFY(Db::isOpen());
     QCOMPARE(count(u"setup"_s), setupRows);
@@ -384,25 +354,63 @@ void TestMaintenance::backupConsistentAfterManyWrites()
     QCOMPARE(count(u"kddinfo"_s), rowsNow.toInt());
 }
 
-void TestMaintenance::otherWritersWaitWhileCopying()
+void TestMaintenance::otherProgramWritesWhileAListIsOpen()
 {
     const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
     if (sqlite.isEmpty())
         QSKIP("needs the sqlite3 command-line program");
-    // Another process tries to commit without waiting: refused while the bytes are copied,
-    // accepted once the copy is done.
-    auto otherProcessWrites = [&] {
-        QProcess other;
-        other.start(sqlite, {m_folder->dataFile(), u"insert into rz (A04) values ('other')"_s});
-        return other.waitForFinished(10000) && other.exitStatus() == QProcess::NormalExit &&
-               other.exitCode() == 0;
-    };
-    QList<bool> duringCopy;
-    QVERIFY(Maintenance::AutoBackup(nullptr, [&](qint64) { duringCopy << otherProcessWrites(); }));
-    QVERIFY(!duringCopy.isEmpty());
-    QVERIFY(!duringCopy.contains(true));
-    QVERIFY(otherProcessWrites());
-    QCOMPARE(logTexts(), QStringList{u"other"_s});
+    for (int row = 0; row < 600; ++row)
+        insertRow(u"khda"_s, {{u"A01"_s, u"K%1"_s.arg(row)}, {u"A02"_s, u"客户%1"_s.arg(row)}});
+    // A list with rows it has not fetched yet keeps its read open.
+    DataGrid list;
+    list.open(u"select * from khda order by A00"_s);
+    QVERIFY(list.gridModel()->canFetchMore());
+
+    // Another program writes at once, without waiting for a lock.
+    QProcess other;
+    other.start(sqlite,
+                {m_folder->dataFile(), u"insert into khda (A01, A02) values ('other', '别的程序')"_s});
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(other.readAllStandardError(), QByteArray());
+    // Its row is still in the write-ahead log: the open list keeps it from being moved over.
+    QVERIFY(QFileInfo(m_folder->dataFile() + u"-wal"_s).size() > 0);
+
+    QVERIFY(Maintenance::AutoBackup(nullptr));
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    QCOMPARE(query(backup, u"select count(*) from khda"_s), QStringList{u"601"_s});
+    QCOMPARE(query(backup, u"select A02 from khda where A01='other'"_s), QStringList{u"别的程序"_s});
+    // The backup is a complete data file of its own: the program opens it.
+    QVERIFY(!QFile::exists(backup + u"-wal"_s));
+    list.close();
+    Db::openFile(backup);
+    QCOMPARE(count(u"khda"_s), 601);
+}
+
+void TestMaintenance::backupWhileAnotherProgramHoldsAWriteLock()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 command-line program");
+    insertRow(u"khda"_s, {{u"A01"_s, u"K1"_s}, {u"A02"_s, u"张三"_s}});
+    QProcess other;
+    other.start(sqlite, {m_folder->dataFile()});
+    QVERIFY(other.waitForStarted());
+    other.write("BEGIN EXCLUSIVE;\ninsert into khda (A01) values ('pending');\n.print held\n");
+    QVERIFY(other.waitForReadyRead(10000));
+    QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("held"));
+
+    QVERIFY(Maintenance::AutoBackup(nullptr));
+    QCOMPARE(query(m_folder->file(u"261211234126.db"_s), u"select A02 from khda"_s), QStringList{u"张三"_s});
+    // The lists still read the data file, the lock notwithstanding.
+    DataGrid list;
+    list.open(u"select * from khda"_s);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.text(0, u"A02"_s), u"张三"_s);
+
+    other.write("ROLLBACK;\n");
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
 }
 
 void TestMaintenance::backupWhileAnotherProcessWrites()
@@ -437,14 +445,14 @@ void TestMaintenance::backupWhileAnotherProcessWrites()
     QCOMPARE(count(u"kddinfo"_s), 4000);
 }
 
-void TestMaintenance::interruptedWriteRolledBackBeforeCopy()
+void TestMaintenance::interruptedWriteLeftOutOfTheCopy()
 {
     const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
     if (sqlite.isEmpty())
         QSKIP("needs the sqlite3 command-line program");
     // Another process dies in the middle of a large transaction whose pages have already
-    // spilled into the data file; its journal is left behind to undo them.
-    const qint64 sizeBefore = QFileInfo(m_folder->dataFile()).size();
+    // spilled into the write-ahead log, uncommitted.
+    const QString log = m_folder->dataFile() + u"-wal"_s;
     QByteArray script = "PRAGMA cache_size=10;\nBEGIN;\n";
     for (int row = 0; row < 3000; ++row)
         script += "insert into kddinfo (A01, A02) values ('lost', '" + QByteArray(400, 'x') + "');\n";
@@ -452,16 +460,75 @@ void TestMaintenance::interruptedWriteRolledBackBeforeCopy()
     other.start(sqlite, {m_folder->dataFile()});
     QVERIFY(other.waitForStarted());
     other.write(script);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_folder->dataFile()).size() > sizeBefore + 200000, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 200000, 20000);
     other.kill();
     QVERIFY(other.waitForFinished());
-    QVERIFY(QFile::exists(m_folder->dataFile() + u"-journal"_s));
 
     QVERIFY(Maintenance::AutoBackup(nullptr));
 
     const QString backup = m_folder->file(u"261211234126.db"_s);
     QCOMPARE(integrity(backup), u"ok"_s);
     QCOMPARE(query(backup, u"select count(*) from kddinfo"_s), QStringList{u"0"_s});
+}
+
+void TestMaintenance::damagedFileIsNotBackedUp()
+{
+    QVERIFY(damageTablePages(m_folder->dataFile()));
+    QString message;
+    try {
+        Maintenance::AutoBackup(nullptr);
+    } catch (const ZtError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(u"数据文件已损坏，没有备份"_s), qPrintable(message));
+    QCOMPARE(backups(*m_folder), QStringList());
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
+}
+
+void TestMaintenance::backupKeepsTheDataFileMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group reads") << 0640;
+}
+
+void TestMaintenance::backupKeepsTheDataFileMode()
+{
+    QFETCH(int, mode);
+    QVERIFY(::chmod(QFile::encodeName(m_folder->dataFile()).constData(), mode_t(mode)) == 0);
+    QVERIFY(Maintenance::AutoBackup(nullptr));
+    struct stat made {};
+    QVERIFY(::stat(QFile::encodeName(m_folder->file(u"261211234126.db"_s)).constData(), &made) == 0);
+    QCOMPARE(int(made.st_mode & 0777), mode);
+}
+
+void TestMaintenance::fullDiskKeepsTheEarlierBackup()
+{
+    // A complete backup of the same second is already there; the new one does not fit.
+    for (int row = 0; row < 400; ++row)
+        insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
+    const QString backup = m_folder->file(u"261211234126.db"_s);
+    const QByteArray earlier = pattern(20000);
+    QVERIFY(writeFile(backup, earlier));
+
+    // The drive has room when the backup starts and fills up while it is written: the file
+    // size limit makes the writes fail there.
+    int asked = 0;
+    SystemInfo::setFreeSpaceSource([&asked](const QString&) { return ++asked == 1 ? qint64(1) << 40 : 0; });
+    QString message;
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        try {
+            Maintenance::AutoBackup(nullptr);
+        } catch (const ZtError& error) {
+            message = error.message();
+        }
+    }
+
+    QVERIFY2(message.startsWith(u"磁盘已满"_s), qPrintable(message));
+    QCOMPARE(readFile(backup), earlier);
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
 }
 
 ZT_TEST(TestMaintenance)

@@ -16,7 +16,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,39 @@ TestFolder::~TestFolder()
         qunsetenv(ProgramFolder::kOverrideVariable);
     else
         qputenv(ProgramFolder::kOverrideVariable, m_previousFolder);
+}
+
+bool damageTablePages(const QString& path)
+{
+    for (int row = 0; row < 300; ++row)
+        insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
+    Db::exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    Db::close();
+    constexpr qint64 kPages = 3 * 4096;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(file.size() - kPages) &&
+           file.write(QByteArray(kPages, '\x5a')) == kPages;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_previous = qint64(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(bytes);
+    m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(m_previous);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::signal(SIGXFSZ, m_previousHandler);
 }
 
 QString TestFolder::path() const

@@ -51,6 +51,27 @@ void insertRow(const QString& table, const QVariantMap& columns);
 // The texts of the operation log, oldest first.
 QStringList logTexts();
 
+// Fills table kddinfo on the shared connection, closes it, and writes garbage over the last
+// pages of the data file at path, as a failing disk leaves them. False when the file could
+// not be written.
+bool damageTablePages(const QString& path);
+
+// While it lives, writing a file past bytes fails part way, as on a full disk: the process's
+// file size limit, with the signal that limit raises ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    qint64 m_previous = -1;
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
 // The dialog seam for tests: every call is noted; answers come from queues the test fills.
 // An empty queue answers Cancel (question, font, input) or an empty file name.
 class RecordingDialogs : public Dialogs {

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void goodsComeBackFromTheFile_data();
     void goodsComeBackFromTheFile();
     void unwritableFileIsReported();
+    void failedWriteKeepsTheFileWhole();
+    void oversizedFileReadInPart();
 };
 
 void TestGoodsMemory::leavingTheGoodsWritesTheFile_data()
@@ -45,6 +47,8 @@ void TestGoodsMemory::leavingTheGoodsWritesTheFile_data()
     QTest::newRow("blanks kept in the file, trimmed in the record")
         << u"  书 a  "_s << QByteArray("  \xCA\xE9 a  \r\n") << u"书 a"_s;
     QTest::newRow("empty goods, one empty line") << QString() << QByteArray("\r\n") << QString();
+    // GB18030 holds what GBK cannot, in four bytes.
+    QTest::newRow("emoji kept") << u"📦书"_s << QByteArray("\x94\x39\xE0\x34\xCA\xE9\r\n") << u"📦书"_s;
 }
 
 void TestGoodsMemory::leavingTheGoodsWritesTheFile()
@@ -79,6 +83,7 @@ void TestGoodsMemory::goodsComeBackFromTheFile_data()
     QTest::newRow("only the first line counts") << QByteArray("\xCA\xE9\r\nsecond\r\n") << u"书"_s;
     QTest::newRow("last line without its break") << QByteArray("  box") << u"  box"_s;
     QTest::newRow("bare line feeds") << QByteArray("first\nsecond\n") << u"first"_s;
+    QTest::newRow("GB18030 four-byte character") << QByteArray("\x94\x39\xE0\x34\r\n") << u"📦"_s;
 }
 
 void TestGoodsMemory::goodsComeBackFromTheFile()
@@ -114,6 +119,47 @@ void TestGoodsMemory::unwritableFileIsReported()
     QCOMPARE(f.dialogs.count(u"error"_s), 1);
     QVERIFY(f.dialogs.texts(u"error"_s).first().contains(u"kddPrint.txt"_s));
     QCOMPARE(goods->text(), u"纸箱"_s);
+}
+
+void TestGoodsMemory::failedWriteKeepsTheFileWhole()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    const QByteArray before("\xCE\xC4\xBC\xFE\r\n"); // 文件
+    QVERIFY(writeBytes(GoodsMemory::path(), before));
+
+    // The file size limit makes the write fail part way, as a full disk does.
+    QString message;
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.isSet());
+        try {
+            GoodsMemory::remember(QString(4000, QChar(u'书')));
+        } catch (const ZtError& error) {
+            message = error.message();
+        }
+    }
+
+    QVERIFY2(message.startsWith(u"无法写入文件"_s), qPrintable(message));
+    QVERIFY(message.endsWith(u"磁盘已满"_s));
+    QCOMPARE(fileBytes(GoodsMemory::path()), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).filter(u"kddPrint"_s),
+             QStringList{u"kddPrint.txt"_s});
+}
+
+void TestGoodsMemory::oversizedFileReadInPart()
+{
+    EntryFixture f;
+    {
+        QFile file(GoodsMemory::path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xCA\xE9\r\n"); // 书
+        QVERIFY(file.resize(100 * 1024 * 1024));
+    }
+    QVERIFY(f.open());
+    QCOMPARE(f.form->edit(u"A11"_s)->text(), u"书"_s);
+    QCOMPARE(f.dialogs.texts(u"message"_s), QStringList{GoodsMemory::tooLargeText()});
+    QVERIFY(GoodsMemory::tooLargeText().contains(u"太大"_s));
 }
 
 ZT_TEST(TestGoodsMemory)
