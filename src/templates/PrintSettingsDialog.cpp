@@ -71,7 +71,8 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
 
     m_pages = new QTabWidget(this);
 
-    // The display page: shows which elements are shown; it takes no input.
+    // The display page: a check box per field hides or shows it in the designer at once, and
+    // the postcode spacing applies at once too; both are stored when the designer saves.
     auto* display = new QWidget;
     display->setObjectName(u"DisplayPage"_s);
     auto* displayLayout = new QHBoxLayout(display);
@@ -106,7 +107,6 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
     addGroup(u"收件方"_s, kReceiver, u"receiverPostcodeSpacing"_s);
     addGroup(u"发件方"_s, kSender, u"senderPostcodeSpacing"_s);
     addGroup(u"其他"_s, kOther, QString());
-    display->setEnabled(false);
 
     // The page setup page.
     auto* setup = new QWidget;
@@ -176,6 +176,10 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
             [this](int value) { m_designer.postcodeLabel(0)->setCharSpacing(value); });
     connect(m_spins.value(u"senderPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
             [this](int value) { m_designer.postcodeLabel(1)->setCharSpacing(value); });
+    for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it) {
+        connect(it.value(), &QCheckBox::toggled, this,
+                [this, name = it.key()](bool shown) { m_designer.setElementShown(name, shown); });
+    }
     connect(ok, &QPushButton::clicked, this, &PrintSettingsDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -225,13 +229,6 @@ void PrintSettingsDialog::loadOnShow()
 
 void PrintSettingsDialog::onOkClicked()
 {
-    forAllChecks([this](const ElementKey& entry) {
-        m_designer.setElementShown(QString::fromUtf16(entry),
-                                   m_checks.value(QString::fromUtf16(entry))->isChecked());
-    });
-    m_designer.setElementShown(u"suiMemo17"_s, m_checks.value(u"SqhLabel1"_s)->isChecked());
-    m_designer.setElementShown(u"suiMemo18"_s, m_checks.value(u"SqhLabel2"_s)->isChecked());
-
     TemplatePage& page = m_designer.page();
     page.topMargin = millimetresFromTenths(m_spins.value(u"topMargin"_s)->value());
     page.leftMargin = millimetresFromTenths(m_spins.value(u"leftMargin"_s)->value());

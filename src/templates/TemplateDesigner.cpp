@@ -241,6 +241,10 @@ void TemplateDesigner::setElementShown(const QString& name, bool shown)
 {
     if (QWidget* widget = elementWidget(name))
         widget->setVisible(shown);
+    // A postcode's handle comes and goes with it.
+    const int which = postcodeIndex(name);
+    if (which >= 0)
+        m_boxes.value(QString::fromUtf16(kHandles[which]))->setVisible(shown);
 }
 
 QWidget* TemplateDesigner::elementWidget(const QString& name) const
