@@ -173,9 +173,9 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
 
     // The spacing applies at once, also while the window fills the boxes.
     connect(m_spins.value(u"receiverPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
-            [this](int value) { m_designer.postcodeLabel(0)->setCharSpacing(value); });
+            [this](int value) { m_designer.setPostcodeSpacing(0, value); });
     connect(m_spins.value(u"senderPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
-            [this](int value) { m_designer.postcodeLabel(1)->setCharSpacing(value); });
+            [this](int value) { m_designer.setPostcodeSpacing(1, value); });
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it) {
         connect(it.value(), &QCheckBox::toggled, this,
                 [this, name = it.key()](bool shown) { m_designer.setElementShown(name, shown); });

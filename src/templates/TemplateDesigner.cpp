@@ -12,6 +12,8 @@
 #include "SpacedLabel.h"
 #include "TemplateStore.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -22,7 +24,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +77,42 @@ int postcodeIndex(const QString& name)
     }
     return -1;
 }
+
+int handleIndex(const QString& name)
+{
+    for (int which = 0; which < 2; ++which) {
+        if (name == QString::fromUtf16(kHandles[which]))
+            return which;
+    }
+    return -1;
+}
+
+// Texts are never stored and never undone: a step keeps the rest of an element's state.
+TemplateElement withoutText(TemplateElement element)
+{
+    element.text.clear();
+    return element;
+}
+
+// One step of the designer's undo stack: the states of some elements before and after a
+// move, a resize, a font change, hiding or showing, or a new postcode spacing.
+class ElementsChange : public QUndoCommand {
+public:
+    using Apply = std::function<void(const QList<TemplateElement>&)>;
+    ElementsChange(Apply apply, QList<TemplateElement> before, QList<TemplateElement> after,
+                   const QString& description)
+        : QUndoCommand(description), m_apply(std::move(apply)), m_before(std::move(before)),
+          m_after(std::move(after))
+    {
+    }
+    void undo() override { m_apply(m_before); }
+    void redo() override { m_apply(m_after); }
+
+private:
+    Apply m_apply;
+    QList<TemplateElement> m_before;
+    QList<TemplateElement> m_after;
+};
 
 } // namespace
 
@@ -133,6 +174,20 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
     connect(button(u"printButton"_s), &QPushButton::clicked, this, &TemplateDesigner::onPrintClicked);
     connect(button(u"exitButton"_s), &QPushButton::clicked, this, &QWidget::close);
 
+    m_undo = new QUndoStack(this);
+    QAction* undo = m_undo->createUndoAction(this, u"撤销"_s);
+    undo->setShortcut(QKeySequence::Undo);
+    addAction(undo);
+    QAction* redo = m_undo->createRedoAction(this, u"重做"_s);
+    // Ctrl+Y on every desktop, besides the desktop's own redo keys (a key twice would be
+    // ambiguous and do nothing).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence controlY(Qt::ControlModifier | Qt::Key_Y);
+    if (!redoKeys.contains(controlY))
+        redoKeys.prepend(controlY);
+    redo->setShortcuts(redoKeys);
+    addAction(redo);
+
     m_closeTimer = new QTimer(this);
     m_closeTimer->setSingleShot(true);
     m_closeTimer->setInterval(1);
@@ -163,13 +218,20 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
         }
         auto* box = new ElementBox(entry, m_picture);
         m_boxes.insert(element.name, box);
+        const QString name = element.name;
         if (element.kind == ElementKind::Handle) {
-            const int which = element.name == QString::fromUtf16(kHandles[0]) ? 0 : 1;
-            connect(box, &ElementBox::dragFinished, this, [this, which] { placeLabelOnHandle(which); });
+            const int which = handleIndex(name);
+            connect(box, &ElementBox::dragFinished, this, [this, which, name] {
+                placeLabelOnHandle(which);
+                recordChange({name, QString::fromUtf16(kPostcodes[which])}, u"移动邮编"_s);
+            });
         } else {
-            connect(box, &ElementBox::fontRequested, this,
-                    [this, name = element.name] { chooseElementFont(name); });
+            connect(box, &ElementBox::fontRequested, this, [this, name] { chooseElementFont(name); });
+            connect(box, &ElementBox::dragFinished, this,
+                    [this, name] { recordChange({name}, u"移动或改变大小"_s); });
         }
+        connect(box, &ElementBox::nudgeRequested, this,
+                [this, name](QPoint offset) { nudgeElement(name, offset); });
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -239,12 +301,85 @@ void TemplateDesigner::setElement(const TemplateElement& element)
 
 void TemplateDesigner::setElementShown(const QString& name, bool shown)
 {
-    if (QWidget* widget = elementWidget(name))
-        widget->setVisible(shown);
+    QWidget* widget = elementWidget(name);
+    if (!widget)
+        return;
+    widget->setVisible(shown);
+    QStringList changed{name};
     // A postcode's handle comes and goes with it.
     const int which = postcodeIndex(name);
-    if (which >= 0)
-        m_boxes.value(QString::fromUtf16(kHandles[which]))->setVisible(shown);
+    if (which >= 0) {
+        changed << QString::fromUtf16(kHandles[which]);
+        m_boxes.value(changed.last())->setVisible(shown);
+    }
+    recordChange(changed, shown ? u"显示"_s : u"隐藏"_s);
+}
+
+void TemplateDesigner::setPostcodeSpacing(int which, int spacing)
+{
+    m_postcodes[which]->setCharSpacing(spacing);
+    recordChange({QString::fromUtf16(kPostcodes[which])}, u"邮编字间距"_s);
+}
+
+void TemplateDesigner::applyStates(const QList<TemplateElement>& states)
+{
+    for (TemplateElement state : states) {
+        state.text = element(state.name).text;
+        setElement(state);
+        m_settled.insert(state.name, withoutText(state));
+    }
+}
+
+void TemplateDesigner::recordChange(const QStringList& names, const QString& description)
+{
+    QList<TemplateElement> before;
+    QList<TemplateElement> after;
+    for (const QString& name : names) {
+        const TemplateElement now = withoutText(element(name));
+        const TemplateElement was = m_settled.value(name, now);
+        if (was == now)
+            continue;
+        before << was;
+        after << now;
+    }
+    if (after.isEmpty())
+        return;
+    m_undo->push(new ElementsChange([this](const QList<TemplateElement>& states) { applyStates(states); },
+                                    before, after, description));
+}
+
+void TemplateDesigner::nudgeElement(const QString& name, QPoint offset)
+{
+    ElementBox* moved = m_boxes.value(name);
+    moved->move(moved->pos() + offset);
+    const int which = handleIndex(name);
+    if (which >= 0) {
+        placeLabelOnHandle(which);
+        recordChange({name, QString::fromUtf16(kPostcodes[which])}, u"移动邮编"_s);
+    } else {
+        recordChange({name}, u"移动"_s);
+    }
+}
+
+QList<TemplateElement> TemplateDesigner::storedStates() const
+{
+    QList<TemplateElement> states;
+    for (const TemplateElement& each : elements()) {
+        if (each.isStored())
+            states << withoutText(each);
+    }
+    return states;
+}
+
+void TemplateDesigner::markSaved()
+{
+    m_savedStates = storedStates();
+    m_savedPage = m_page;
+}
+
+bool TemplateDesigner::hasUnsavedChanges() const
+{
+    return m_page != m_savedPage || storedStates() != m_savedStates;
 }
 
 QWidget* TemplateDesigner::elementWidget(const QString& name) const
@@ -330,6 +465,12 @@ void TemplateDesigner::loadOnShow()
     m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
     m_page.landscape = stored.page.landscape;
 
+    // Undo starts from the template as loaded, and so does the question on closing.
+    for (const TemplateElement& each : elements())
+        m_settled.insert(each.name, withoutText(each));
+    m_undo->clear();
+    markSaved();
+
     if (m_request.PrintMode)
         runPrintMode();
 
@@ -337,6 +478,28 @@ void TemplateDesigner::loadOnShow()
         if (box->kind() != ElementKind::Handle)
             box->setReadOnly(false);
     }
+}
+
+void TemplateDesigner::closeEvent(QCloseEvent* event)
+{
+    // Printing a record changes nothing worth keeping; a design with changes asks first.
+    if (!m_request.PrintMode && m_shown && hasUnsavedChanges()) {
+        switch (dialogs().askToSave(this, u"快递单设计"_s,
+                                    u"模板 %1 已经修改,是否保存修改?"_s.arg(m_templateName))) {
+        case Dialogs::SaveChoice::Save:
+            if (!saveTemplate()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Dialogs::SaveChoice::Discard:
+            break;
+        case Dialogs::SaveChoice::Cancel:
+            event->ignore();
+            return;
+        }
+    }
+    ModalWindow::closeEvent(event);
 }
 
 void TemplateDesigner::runPrintMode()
@@ -355,6 +518,17 @@ void TemplateDesigner::loadPicture(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QImage picture = reader.read();
+    // Qt refuses pictures that would take more memory than its limit (four bytes a pixel).
+    const QSize size = reader.size();
+    const qint64 limitPixels = qint64(QImageReader::allocationLimit()) * 1024 * 1024 / 4;
+    if (picture.isNull() && limitPixels > 0 && size.isValid() &&
+        qint64(size.width()) * size.height() > limitPixels) {
+        const int side = int(std::sqrt(double(limitPixels)));
+        throw ZtError(
+            u"图片 %1 太大(%2×%3 像素),无法读取。请使用不超过 %4 万像素的图片,例如 %5×%5 像素以内。"_s.arg(
+                QFileInfo(path).fileName(), QString::number(size.width()), QString::number(size.height()),
+                QString::number(limitPixels / 10000), QString::number(side)));
+    }
     if (picture.isNull())
         throw ZtError(u"无法读取图片 %1: %2"_s.arg(QFileInfo(path).fileName(), reader.errorString()));
     m_picture->setPicture(picture);
@@ -394,16 +568,25 @@ void TemplateDesigner::chooseElementFont(const QString& name)
     if (colour != current.textColour())
         current.colour = colourCode(colour);
     setElement(current);
+    recordChange({name}, u"修改字体"_s);
 }
 
 void TemplateDesigner::onSaveClicked()
+{
+    saveTemplate();
+}
+
+bool TemplateDesigner::saveTemplate()
 {
     QList<TemplateElement> stored;
     for (const TemplateElement& each : elements()) {
         if (each.isStored())
             stored << each;
     }
-    guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); });
+    if (!guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); }))
+        return false;
+    markSaved();
+    return true;
 }
 
 void TemplateDesigner::onPreviewClicked()
@@ -446,7 +629,9 @@ void TemplateDesigner::onPrintSettingsClicked()
 void TemplateDesigner::onClearPictureClicked()
 {
     m_page.picturePath.clear();
-    guarded(this, [this] { TemplateStore::clearPicture(m_templateName); });
+    // The store forgets the picture at once, so there is nothing left to save for it.
+    if (guarded(this, [this] { TemplateStore::clearPicture(m_templateName); }))
+        m_savedPage.picturePath.clear();
 }
 
 void TemplateDesigner::onSetPictureClicked()

@@ -59,6 +59,7 @@ struct TemplateElement {
     QFont font() const;
     QColor textColour() const { return colourFromCode(colour); }
     bool isStored() const { return kind != ElementKind::Handle; }
+    bool operator==(const TemplateElement&) const = default;
 };
 
 // The built-in place and look of every element: what a template without a row for an
