@@ -99,6 +99,23 @@ PlacedItem itemOf(const TemplatePage& page, const TemplateElement& element, Plac
     return item;
 }
 
+// The name a user knows a field by: its built-in text (收件人地址), the postcode's hint
+// (收件人邮编), or 选择标记 and the mark's number for the four check marks.
+QString fieldCaption(const QString& name)
+{
+    const BuiltInElement* known = findElement(name);
+    if (!known)
+        return name;
+    switch (known->element.kind) {
+    case ElementKind::Postcode:
+        return known->hint;
+    case ElementKind::CheckMark:
+        return u"选择标记"_s + name.mid(1, 1);
+    default:
+        return known->element.text;
+    }
+}
+
 } // namespace
 
 void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts)
@@ -156,6 +173,26 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
             composed.items << *item;
     }
     return composed;
+}
+
+QStringList fieldsOutsidePage(const ComposedPage& page)
+{
+    QSizeF paper = page.paperMillimetres;
+    if (paper.isEmpty())
+        return {};
+    if (page.landscape)
+        paper.transpose();
+    const double pixelsPerMillimetre = ReportUnits::kPixelsPerInch / 25.4;
+    const QRectF sheet(0, 0, paper.width() * pixelsPerMillimetre, paper.height() * pixelsPerMillimetre);
+    QStringList names;
+    for (const PlacedItem& item : page.items) {
+        if (sheet.contains(QRectF(item.rect)))
+            continue;
+        const QString name = fieldCaption(item.element);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 } // namespace PrintComposition

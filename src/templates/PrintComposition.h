@@ -75,4 +75,9 @@ std::optional<PlacedItem> placePostcode(const TemplatePage& page, const Template
 // Handles never print.
 ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>& elements);
 
+// The fields of a page that do not lie wholly on the paper (for example after turning a wide
+// form to 横向), by the names the user knows them by ("收件人地址"), in page order. Empty for
+// a page without a paper size.
+QStringList fieldsOutsidePage(const ComposedPage& page);
+
 } // namespace PrintComposition

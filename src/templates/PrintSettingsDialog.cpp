@@ -1,6 +1,7 @@
 // The print settings window of the designer: paper, margins, orientation, shown fields.
 #include "PrintSettingsDialog.h"
 
+#include "Dialogs.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
 #include "TemplateElement.h"
@@ -229,11 +230,22 @@ void PrintSettingsDialog::loadOnShow()
 
 void PrintSettingsDialog::onOkClicked()
 {
-    TemplatePage& page = m_designer.page();
+    TemplatePage page = m_designer.page();
     page.topMargin = millimetresFromTenths(m_spins.value(u"topMargin"_s)->value());
     page.leftMargin = millimetresFromTenths(m_spins.value(u"leftMargin"_s)->value());
     page.paperWidth = millimetresFromTenths(m_spins.value(u"paperWidth"_s)->value());
     page.paperHeight = millimetresFromTenths(m_spins.value(u"paperHeight"_s)->value());
     page.landscape = m_landscape->isChecked();
+    // A page that cannot be printed is not taken: the message says what is allowed and the
+    // setting to correct gets the focus.
+    const PageProblem problem = pageProblem(page);
+    if (!problem.field.isEmpty()) {
+        m_pages->setCurrentIndex(1);
+        tip(this, problem.message);
+        m_spins.value(problem.field)->setFocus();
+        m_spins.value(problem.field)->selectAll();
+        return;
+    }
+    m_designer.page() = page;
     close();
 }

@@ -459,11 +459,12 @@ void TemplateDesigner::loadOnShow()
         guarded(this, [&] { loadPicture(picture); });
     placePanel();
 
-    m_page.topMargin = wholeMillimetres(stored.page.topMargin);
-    m_page.leftMargin = wholeMillimetres(stored.page.leftMargin);
-    m_page.paperWidth = wholeMillimetres(stored.page.paperWidth);
-    m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
-    m_page.landscape = stored.page.landscape;
+    const TemplatePage opened = stored.openedPage();
+    m_page.topMargin = opened.topMargin;
+    m_page.leftMargin = opened.leftMargin;
+    m_page.paperWidth = opened.paperWidth;
+    m_page.paperHeight = opened.paperHeight;
+    m_page.landscape = opened.landscape;
 
     // Undo starts from the template as loaded, and so does the question on closing.
     for (const TemplateElement& each : elements())
@@ -595,6 +596,19 @@ void TemplateDesigner::onPreviewClicked()
     previewButton->setEnabled(false);
     // Every composition starts again from what the elements show now.
     const ComposedPage composed = PrintComposition::composePage(m_page, elements());
+    const bool print = m_request.PrintMode ? !m_request.PreviewWanted : PrintNow;
+
+    // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
+    const QStringList outside = PrintComposition::fieldsOutsidePage(composed);
+    if (print && !outside.isEmpty() &&
+        !dialogs().question(
+            this, u"提示"_s,
+            u"以下字段超出纸张范围,打印不全:%1。\n是否继续打印?"_s.arg(outside.join(u"、"_s)))) {
+        if (m_request.PrintMode)
+            m_closeTimer->start();
+        previewButton->setEnabled(true);
+        return;
+    }
 
     if (Spooler* spooler = PrintOutput::formSpooler()) {
         // Where the spooler keeps named forms the page size is registered first; a refusal
@@ -606,7 +620,6 @@ void TemplateDesigner::onPreviewClicked()
         }
     }
 
-    const bool print = m_request.PrintMode ? !m_request.PreviewWanted : PrintNow;
     const bool done = guarded(this, [&] {
         if (print)
             PrintOutput::print(composed, m_templateName);

@@ -209,6 +209,29 @@ double millimetresFromTenths(int tenths)
     return tenths / 10.0;
 }
 
+PageProblem pageProblem(const TemplatePage& page)
+{
+    const auto number = [](double millimetres) { return QString::number(millimetres); };
+    const std::pair<const char16_t*, double> sizes[] = {{u"paperWidth", page.paperWidth},
+                                                        {u"paperHeight", page.paperHeight}};
+    for (const auto& [field, length] : sizes) {
+        if (length < 10 || length > 2000) {
+            const QString what = field == std::u16string_view(u"paperWidth") ? u"纸张宽度"_s : u"纸张高度"_s;
+            return {QString::fromUtf16(field),
+                    u"%1应在 10 到 2000 毫米之间,现在是 %2 毫米。"_s.arg(what, number(length))};
+        }
+    }
+    if (page.topMargin < 0 || page.topMargin > page.paperHeight / 2) {
+        return {u"topMargin"_s, u"上边距应在 0 到纸张高度的一半(%1 毫米)之间,现在是 %2 毫米。"_s.arg(
+                                    number(page.paperHeight / 2), number(page.topMargin))};
+    }
+    if (page.leftMargin < 0 || page.leftMargin > page.paperWidth / 2) {
+        return {u"leftMargin"_s, u"左边距应在 0 到纸张宽度的一半(%1 毫米)之间,现在是 %2 毫米。"_s.arg(
+                                     number(page.paperWidth / 2), number(page.leftMargin))};
+    }
+    return {};
+}
+
 QString resolvedPicturePath(const QString& stored)
 {
     const QString path = stored.trimmed();

@@ -92,6 +92,15 @@ double wholeMillimetres(double stored);
 int tenthsOfMillimetre(double millimetres);
 double millimetresFromTenths(int tenths);
 
+// What is wrong with a page's lengths, for the print settings window: paper sizes from 10 to
+// 2,000 mm, margins from 0 to half the paper's height (top) or width (left). field names the
+// setting ("paperWidth", "paperHeight", "topMargin", "leftMargin"); empty when all is well.
+struct PageProblem {
+    QString field;
+    QString message;
+};
+PageProblem pageProblem(const TemplatePage& page);
+
 // The file a stored picture path names: a relative path (the sample template ships one) is
 // taken under the program folder, so the data file and its pictures can move together;
 // an absolute path is used as it is. Empty stays empty.

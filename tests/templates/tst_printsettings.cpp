@@ -64,6 +64,8 @@ private Q_SLOTS:
     void okAppliesThePage();
     void okWithoutChangesKeepsTheDesigner();
     void postcodeBoxCarriesItsHandle();
+    void pageIsChecked_data();
+    void pageIsChecked();
     void displayPageAppliesAtOnceAndCancelKeepsIt();
     void hiddenFieldAndSpacingSavedAndPrinted();
 };
@@ -137,9 +139,11 @@ void TestPrintSettings::okAppliesThePage()
         QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 148.5);
         QCOMPARE(scalar(u"select A20 from setup where A01=? and A02='suiMemo1'"_s, {name}).toInt(), 1);
     }
+    // Tenths of a millimetre come back as they were saved.
     Settings reopened(name);
-    QCOMPARE(reopened.designer->page().paperWidth, 148.0);
-    QCOMPARE(reopened.spin(u"paperWidth")->value(), 1480);
+    QCOMPARE(reopened.designer->page().topMargin, 10.5);
+    QCOMPARE(reopened.designer->page().paperWidth, 148.5);
+    QCOMPARE(reopened.spin(u"paperWidth")->value(), 1485);
 }
 
 void TestPrintSettings::okWithoutChangesKeepsTheDesigner()
@@ -175,6 +179,51 @@ void TestPrintSettings::postcodeBoxCarriesItsHandle()
     QCOMPARE(settings.designer->element(u"suiMemo3"_s).shown, false);
     QCOMPARE(settings.designer->element(u"SqhLabel2"_s).shown, true);
     QCOMPARE(settings.designer->element(u"suiMemo18"_s).shown, true);
+}
+
+void TestPrintSettings::pageIsChecked_data()
+{
+    // Spin values in tenths of a millimetre; the sample template is 230 x 127 mm.
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("width under 10 mm")
+        << u"paperWidth"_s << 99 << u"纸张宽度应在 10 到 2000 毫米之间,现在是 9.9 毫米。"_s;
+    QTest::newRow("height over 2000 mm")
+        << u"paperHeight"_s << 20001 << u"纸张高度应在 10 到 2000 毫米之间,现在是 2000.1 毫米。"_s;
+    QTest::newRow("width zero") << u"paperWidth"_s << 0
+                                << u"纸张宽度应在 10 到 2000 毫米之间,现在是 0 毫米。"_s;
+    QTest::newRow("top margin over half the height")
+        << u"topMargin"_s << 636 << u"上边距应在 0 到纸张高度的一半(63.5 毫米)之间,现在是 63.6 毫米。"_s;
+    QTest::newRow("negative left margin")
+        << u"leftMargin"_s << -1 << u"左边距应在 0 到纸张宽度的一半(115 毫米)之间,现在是 -0.1 毫米。"_s;
+    QTest::newRow("2000 mm wide") << u"paperWidth"_s << 20000 << QString();
+    QTest::newRow("left margin half the width") << u"leftMargin"_s << 1150 << QString();
+}
+
+void TestPrintSettings::pageIsChecked()
+{
+    QFETCH(QString, spin);
+    QFETCH(int, value);
+    QFETCH(QString, message);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Settings settings(u"示例快递"_s);
+    const TemplatePage before = settings.designer->page();
+    settings.window->spinBox(spin)->setValue(value);
+    settings.ok();
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.calls.isEmpty());
+        QVERIFY(settings.window->isHidden());
+        QVERIFY(settings.designer->page() != before);
+        return;
+    }
+    QCOMPARE(dialogs.texts(u"message"_s), QStringList{message});
+    // The window stays open on the setting to correct, and the designer keeps its page.
+    QVERIFY(settings.window->isVisible());
+    QCOMPARE(settings.designer->page(), before);
+    QCOMPARE(settings.window->focusWidget(), settings.window->spinBox(spin));
 }
 
 void TestPrintSettings::displayPageAppliesAtOnceAndCancelKeepsIt()
