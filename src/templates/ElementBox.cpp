@@ -1,5 +1,7 @@
 #include "ElementBox.h"
 
+#include "BarcodeDrawing.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -181,7 +183,15 @@ void ElementBox::contextMenuEvent(QContextMenuEvent* event)
 
 void ElementBox::paintEvent(QPaintEvent* event)
 {
-    QPlainTextEdit::paintEvent(event);
+    if (m_kind == ElementKind::Barcode) {
+        // A sample barcode of the number in the box, drawn as the printed page draws it.
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Qt::white);
+        painter.setPen(colourFromCode(m_colour));
+        BarcodeDrawing::draw(painter, QRectF(viewport()->rect()), toPlainText().trimmed(), font());
+    } else {
+        QPlainTextEdit::paintEvent(event);
+    }
     // A thin outline shows the element's bounds over the picture.
     QPainter painter(viewport());
     painter.setPen(QColor(96, 96, 96));

@@ -48,7 +48,7 @@ const QStringList& slotElements()
         QString(),      u"suiMemo1"_s,  u"suiMemo2"_s,  u"suiMemo3"_s,  u"suiMemo4"_s,  u"suiMemo5"_s,
         u"suiMemo6"_s,  u"suiMemo7"_s,  u"suiMemo8"_s,  u"suiMemo9"_s,  u"suiMemo10"_s, u"suiMemo11"_s,
         u"suiMemo12"_s, u"suiMemo13"_s, u"suiMemo14"_s, u"suiMemo15"_s, u"suiMemo16"_s, u"SqhLabel1"_s,
-        u"SqhLabel2"_s, u"B1Memo"_s,    u"B2Memo"_s,    u"B3Memo"_s,
+        u"SqhLabel2"_s, u"B1Memo"_s,    u"B2Memo"_s,    u"B3Memo"_s,    u"Barcode1"_s,
     };
     return names;
 }
@@ -108,6 +108,7 @@ QString fieldCaption(const QString& name)
         return name;
     switch (known->element.kind) {
     case ElementKind::Postcode:
+    case ElementKind::Barcode:
         return known->hint;
     case ElementKind::CheckMark:
         return u"选择标记"_s + name.mid(1, 1);
@@ -155,6 +156,16 @@ std::optional<PlacedItem> placePostcode(const TemplatePage& page, const Template
     return item;
 }
 
+std::optional<PlacedItem> placeBarcode(const TemplatePage& page, const TemplateElement& element)
+{
+    if (!element.shown || element.text.trimmed().isEmpty())
+        return std::nullopt;
+    PlacedItem item = itemOf(page, element, PlacedItem::Kind::Barcode);
+    item.text = element.text.trimmed();
+    item.fontFace = Fonts::printFace();
+    return item;
+}
+
 ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>& elements)
 {
     ComposedPage composed;
@@ -170,6 +181,12 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
         if (element.kind != ElementKind::Postcode)
             continue;
         if (const auto item = placePostcode(page, element))
+            composed.items << *item;
+    }
+    for (const TemplateElement& element : elements) {
+        if (element.kind != ElementKind::Barcode)
+            continue;
+        if (const auto item = placeBarcode(page, element))
             composed.items << *item;
     }
     return composed;

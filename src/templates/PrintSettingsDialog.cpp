@@ -35,7 +35,7 @@ constexpr ElementKey kSender[] = {
 };
 constexpr ElementKey kOther[] = {
     u"suiMemo10", u"suiMemo11", u"suiMemo12", u"suiMemo13", u"suiMemo14", u"suiMemo15", u"B1Memo",
-    u"B2Memo",    u"B3Memo",    u"C1Memo",    u"C2Memo",    u"C3Memo",    u"C4Memo",
+    u"B2Memo",    u"B3Memo",    u"C1Memo",    u"C2Memo",    u"C3Memo",    u"C4Memo",    u"Barcode1",
 };
 
 template <std::size_t N>
@@ -217,6 +217,7 @@ void PrintSettingsDialog::loadOnShow()
     });
     m_checks.value(u"SqhLabel1"_s)->setText(u"收件方邮编"_s);
     m_checks.value(u"SqhLabel2"_s)->setText(u"发件方邮编"_s);
+    m_checks.value(u"Barcode1"_s)->setText(u"条码"_s);
     m_spins.value(u"receiverPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(0)->CharSpacing());
     m_spins.value(u"senderPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(1)->CharSpacing());
 

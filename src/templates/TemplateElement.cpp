@@ -115,10 +115,16 @@ QList<BuiltInElement> makeBuiltIn()
         builtIn(u"C4Memo", mark, u"√", 688, 120, 25, 18, fontHint),
         builtIn(u"SqhLabel1", ElementKind::Postcode, u"000000      ", 520, 280, 72, 17, u"收件人邮编"),
         builtIn(u"SqhLabel2", ElementKind::Postcode, u"123456      ", 528, 344, 72, 17, u"发件人邮编"),
+        builtIn(u"Barcode1", ElementKind::Barcode, u"1234567890", 440, 384, 200, 56, u"条码"),
         builtIn(u"suiMemo17", ElementKind::Handle, u"这里可移动邮编", 504, 304, 97, 20, u""),
         builtIn(u"suiMemo18", ElementKind::Handle, u"这里可移动邮编", 512, 360, 97, 20, u""),
     };
     list[0].element.style.underline = true;
+    // Templates made before the barcode existed have no row for it and print as they did.
+    for (BuiltInElement& entry : list) {
+        if (entry.element.kind == ElementKind::Barcode)
+            entry.element.shown = false;
+    }
     return list;
 }
 
@@ -246,7 +252,7 @@ void applyRow(TemplateElement& element, const SetupRow& row)
     element.left = row.left;
     element.width = row.width;
     element.height = row.height;
-    if (element.kind == ElementKind::Text || element.kind == ElementKind::CheckMark)
+    if (element.kind != ElementKind::Postcode && element.kind != ElementKind::Handle)
         element.height = std::max(row.height, 5);
     element.shown = row.shown;
     element.fontFace = row.fontFace;

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-// What an element of a template is: a text box, a tick-box mark, a spaced postcode, or one of
-// the two designer-only handles that move the postcodes.
-enum class ElementKind { Text, CheckMark, Postcode, Handle };
+// What an element of a template is: a text box, a tick-box mark, a spaced postcode, the
+// waybill number as a barcode, or one of the two designer-only handles that move the postcodes.
+enum class ElementKind { Text, CheckMark, Postcode, Barcode, Handle };
 
 // The four font effects a template element keeps.
 struct FontStyle {
@@ -64,7 +64,8 @@ struct TemplateElement {
 
 // The built-in place and look of every element: what a template without a row for an
 // element shows. In designer order: suiMemo1 to suiMemo16, B1Memo to B3Memo, C1Memo to
-// C4Memo, SqhLabel1, SqhLabel2, then the handles suiMemo17 and suiMemo18.
+// C4Memo, SqhLabel1, SqhLabel2, the barcode Barcode1 (hidden unless a template shows it),
+// then the handles suiMemo17 and suiMemo18.
 struct BuiltInElement {
     TemplateElement element; // with its default text
     QString hint;            // tool tip, may be empty

@@ -110,7 +110,7 @@ void TestDesigner::opensBuiltInLayoutWithoutRows()
         const TemplateElement shown = designer->element(entry.element.name);
         QCOMPARE(shown.geometry(), entry.element.geometry());
         QCOMPARE(shown.text, entry.element.text);
-        QCOMPARE(shown.shown, true);
+        QCOMPARE(shown.shown, entry.element.kind != ElementKind::Barcode); // the barcode is optional
         QCOMPARE(shown.style, entry.element.style);
         QCOMPARE(shown.fontFace, u"宋体"_s);
         QCOMPARE(shown.fontSize, 9);
@@ -302,7 +302,7 @@ void TestDesigner::saveReopenSaveIsStable()
         designer->button(u"saveButton"_s)->click();
         first = templateRows(kSample);
     }
-    QCOMPARE(first.size(), 25);
+    QCOMPARE(first.size(), 26);
     {
         Designer designer(kSample);
         designer->button(u"saveButton"_s)->click();
@@ -346,7 +346,7 @@ void TestDesigner::missingPictureIsKept()
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
     designer->button(u"saveButton"_s)->click();
-    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 25);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 26);
 }
 
 void TestDesigner::brokenPictureIsReported()
@@ -397,7 +397,7 @@ void TestDesigner::setPicture()
     QCOMPARE(designer->page().picturePath, sample);
 
     designer->button(u"saveButton"_s)->click();
-    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 25);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 26);
 }
 
 void TestDesigner::clearPictureStaysUntilReopened()

@@ -131,7 +131,7 @@ void TestRecordPrinting::printHandsTheRecordToTheDesigner()
                                   u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s})
         expected << column;
     expected << u"2024-03-04"_s << u"2024"_s << u"03"_s << u"04"_s << u"收货单位"_s << u"A17"_s << u"A18"_s
-             << u"B1"_s << u"B2"_s << u"B3"_s;
+             << u"B1"_s << u"B2"_s << u"B3"_s << u"A19"_s;
     QCOMPARE(sent.Texts, expected);
     QVERIFY(sent.PrintMode);
     QCOMPARE(sent.PreviewWanted, preview);
