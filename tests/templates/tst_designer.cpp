@@ -85,8 +85,6 @@ private Q_SLOTS:
     void setPicture();
     void clearPictureStaysUntilReopened();
     void printSettingsIsLogged();
-    void undoAndRedoDrags_data();
-    void undoAndRedoDrags();
     void undoFontAndHiding();
     void arrowKeysMoveTheField_data();
     void arrowKeysMoveTheField();
@@ -200,13 +198,27 @@ void TestDesigner::mouseDrags()
     TestFolder folder;
     QVERIFY(folder.isValid());
     Designer designer(u"ZT"_s);
+    QVERIFY(designer.activate());
     ElementBox* box = designer->box(u"suiMemo2"_s);
+    const QRect start = box->geometry();
     drag(box, pressAt, delta);
     QCOMPARE(box->geometry(), expected);
     QVERIFY(!box->isDragging());
     // The right button drags as well.
     drag(box, QPoint(3, 3), QPoint(-1, -1), Qt::RightButton);
     QCOMPARE(box->geometry(), expected.translated(-1, -1));
+
+    // Each drag is one step of Ctrl+Z and Ctrl+Y, also while the text box has the focus, which
+    // would otherwise undo typing; the text stays as it is.
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), expected);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), start);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), expected.translated(-1, -1));
+    QCOMPARE(box->toPlainText(), u"收件人姓名"_s);
 }
 
 void TestDesigner::fontDialog_data()
@@ -430,38 +442,6 @@ void TestDesigner::printSettingsIsLogged()
     QCOMPARE(opened, u"PrintSettingsDialog"_s);
     QCOMPARE(designer.log.written, QStringList{u"打印设置"_s});
     QCOMPARE(logTexts(), QStringList{u"打印设置"_s});
-}
-
-void TestDesigner::undoAndRedoDrags_data()
-{
-    QTest::addColumn<QPoint>("pressAt");
-    QTest::addColumn<QPoint>("delta");
-    QTest::addColumn<QRect>("expected");
-    // suiMemo2 starts at left 72, top 96, 120 x 18.
-    QTest::newRow("move") << QPoint(60, 4) << QPoint(100, 50) << QRect(172, 146, 120, 18);
-    QTest::newRow("resize") << QPoint(115, 13) << QPoint(10, 10) << QRect(72, 96, 130, 28);
-}
-
-void TestDesigner::undoAndRedoDrags()
-{
-    QFETCH(QPoint, pressAt);
-    QFETCH(QPoint, delta);
-    QFETCH(QRect, expected);
-    TestFolder folder;
-    QVERIFY(folder.isValid());
-    Designer designer(u"ZT"_s);
-    QVERIFY(designer.activate());
-    ElementBox* box = designer->box(u"suiMemo2"_s);
-    const QRect start = box->geometry();
-    drag(box, pressAt, delta);
-    QCOMPARE(box->geometry(), expected);
-    // The keys work while the text box has the focus, which would otherwise undo typing.
-    QCOMPARE(QApplication::focusWidget(), box);
-    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(box->geometry(), start);
-    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(box->geometry(), expected);
-    QCOMPARE(box->toPlainText(), u"收件人姓名"_s);
 }
 
 void TestDesigner::undoFontAndHiding()
