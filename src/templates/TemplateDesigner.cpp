@@ -2,8 +2,10 @@
 #include "TemplateDesigner.h"
 
 #include "Db.h"
+#include "DesignSteps.h"
 #include "Dialogs.h"
 #include "ElementBox.h"
+#include "FormPicture.h"
 #include "PaperForm.h"
 #include "PrintComposition.h"
 #include "PrintOutput.h"
@@ -20,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -30,39 +31,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-// The picture panel: the scan of the blank form at its own size, or a light blue field of
-// 777 x 457 pixels while there is none. Every element is its child, so element positions are
-// measured from the picture's top-left corner.
-class FormPicture : public QWidget {
-public:
-    explicit FormPicture(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(u"PicturePanel"_s);
-        setFixedSize(kEmptySize);
-    }
-
-    void setPicture(const QImage& picture)
-    {
-        m_picture = picture;
-        setFixedSize(picture.size());
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (m_picture.isNull())
-            painter.fillRect(rect(), QColor(128, 128, 255));
-        else
-            painter.drawImage(0, 0, m_picture);
-    }
-
-private:
-    static constexpr QSize kEmptySize{777, 457};
-    QImage m_picture;
-};
 
 namespace {
 
@@ -86,33 +54,6 @@ int handleIndex(const QString& name)
     }
     return -1;
 }
-
-// Texts are never stored and never undone: a step keeps the rest of an element's state.
-TemplateElement withoutText(TemplateElement element)
-{
-    element.text.clear();
-    return element;
-}
-
-// One step of the designer's undo stack: the states of some elements before and after a
-// move, a resize, a font change, hiding or showing, or a new postcode spacing.
-class ElementsChange : public QUndoCommand {
-public:
-    using Apply = std::function<void(const QList<TemplateElement>&)>;
-    ElementsChange(Apply apply, QList<TemplateElement> before, QList<TemplateElement> after,
-                   const QString& description)
-        : QUndoCommand(description), m_apply(std::move(apply)), m_before(std::move(before)),
-          m_after(std::move(after))
-    {
-    }
-    void undo() override { m_apply(m_before); }
-    void redo() override { m_apply(m_after); }
-
-private:
-    Apply m_apply;
-    QList<TemplateElement> m_before;
-    QList<TemplateElement> m_after;
-};
 
 } // namespace
 
