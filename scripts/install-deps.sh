@@ -19,6 +19,8 @@ packages=(
     xvfb xauth poppler-utils imagemagick xdotool
     # a second process on the data file in the backup tests
     sqlite3
+    # barcodes on the printed page, and reading them back in the tests
+    libzint-dev zbar-tools
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
 )

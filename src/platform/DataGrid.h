@@ -39,15 +39,16 @@ public:
     QString readError() const { return m_readError; }
     void clearReadError() { m_readError.clear(); }
 
-Q_SIGNALS:
-    // A read of further rows failed (the view asks for them as it scrolls).
-    void readFailed(const QString& message);
-
     // Shows value in one cell, or in every row of a column, instead of what the select read.
     void showValue(int row, int column, const QVariant& value);
     void showValueInEveryRow(int column, const QVariant& value);
     // Forgets the values shown instead (a new select, or none).
     void clearShownValues();
+
+Q_SIGNALS:
+    // A read of further rows failed (the view asks for them as it scrolls).
+    void readFailed(const QString& message);
+
 
 private:
     QString m_readError;

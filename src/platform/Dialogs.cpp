@@ -38,6 +38,22 @@ public:
         return box.exec() == QMessageBox::Ok;
     }
 
+    SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+        QPushButton* save = box.addButton(u"保存"_s, QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(u"不保存"_s, QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(u"取消"_s, QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            return SaveChoice::Save;
+        if (box.clickedButton() == discard)
+            return SaveChoice::Discard;
+        return SaveChoice::Cancel;
+    }
+
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override
     {
@@ -156,5 +172,6 @@ void tip(QWidget* parent, const QString& text)
 
 QString choosePicture(QWidget* parent, const QString& start)
 {
-    return dialogs().openFileName(parent, u"选择背景图片..."_s, start, u"背景图片 (*.jpg)"_s);
+    return dialogs().openFileName(parent, u"选择背景图片..."_s, start,
+                                  u"背景图片 (*.jpg *.jpeg *.png *.bmp)"_s);
 }

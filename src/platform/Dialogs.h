@@ -16,6 +16,8 @@ class QWidget;
 class Dialogs {
 public:
     enum class Icon { None, Information, Warning, Critical };
+    // The answers to closing a window with unsaved changes.
+    enum class SaveChoice { Save, Discard, Cancel };
 
     virtual ~Dialogs() = default;
 
@@ -25,6 +27,8 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // OK and Cancel, Cancel preselected; true when the user answered OK.
     virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // 保存, 不保存 and 取消 for a window closing with unsaved changes, 取消 preselected.
+    virtual SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter) = 0;
@@ -58,5 +62,5 @@ void setDialogs(Dialogs* replacement); // nullptr restores the Qt dialogs
 void tip(QWidget* parent, const QString& text);
 
 // The picture dialog the main window and the designer share ("MainOpenDialog"): title
-// "选择背景图片...", JPEG pictures only. An empty result means the user cancelled.
+// "选择背景图片...", JPEG, PNG and BMP pictures. An empty result means the user cancelled.
 QString choosePicture(QWidget* parent, const QString& start);

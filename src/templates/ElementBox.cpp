@@ -1,5 +1,8 @@
 #include "ElementBox.h"
 
+#include "BarcodeDrawing.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -66,6 +69,67 @@ void ElementBox::applyColours()
     setPalette(colours);
 }
 
+namespace {
+
+// The arrow keys with the direction they move an element in, Shift aside.
+QPoint arrowDirection(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (others != Qt::NoModifier)
+        return {};
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
+bool isUndoOrRedo(const QKeyEvent* event)
+{
+    const QKeyCombination pressed = event->keyCombination();
+    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+           pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+}
+
+} // namespace
+
+bool ElementBox::event(QEvent* event)
+{
+    // Undo and redo belong to the designer (moves, sizes, fonts), and the arrow keys move
+    // the element: the text box must not claim these keys for its own caret and text.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isUndoOrRedo(key)) {
+            event->ignore();
+            return false;
+        }
+        if (!arrowDirection(key).isNull()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void ElementBox::keyPressEvent(QKeyEvent* event)
+{
+    const QPoint direction = arrowDirection(event);
+    if (direction.isNull()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+    emit nudgeRequested(direction * step);
+}
+
 void ElementBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = viewport()->mapTo(this, event->position().toPoint());
@@ -119,7 +183,15 @@ void ElementBox::contextMenuEvent(QContextMenuEvent* event)
 
 void ElementBox::paintEvent(QPaintEvent* event)
 {
-    QPlainTextEdit::paintEvent(event);
+    if (m_kind == ElementKind::Barcode) {
+        // A sample barcode of the number in the box, drawn as the printed page draws it.
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Qt::white);
+        painter.setPen(colourFromCode(m_colour));
+        BarcodeDrawing::draw(painter, QRectF(viewport()->rect()), toPlainText().trimmed(), font());
+    } else {
+        QPlainTextEdit::paintEvent(event);
+    }
     // A thin outline shows the element's bounds over the picture.
     QPainter painter(viewport());
     painter.setPen(QColor(96, 96, 96));

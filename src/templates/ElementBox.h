@@ -29,8 +29,12 @@ Q_SIGNALS:
     void dragFinished();
     // A double click on a text or check-mark element.
     void fontRequested();
+    // An arrow key asks to move the element by offset (one pixel, ten with Shift).
+    void nudgeRequested(QPoint offset);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "PageRenderer.h"
 
+#include "BarcodeDrawing.h"
 #include "Db.h"
 #include "PaperForm.h"
 #include "SpacedText.h"
@@ -73,6 +74,12 @@ void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& 
     painter.restore();
 }
 
+void drawBarcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
+{
+    painter.setPen(item.colour);
+    BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()));
+}
+
 } // namespace
 
 QPageLayout layoutFor(const ComposedPage& page, const QPageLayout& current)
@@ -103,6 +110,8 @@ void renderPage(QPainter& painter, const ComposedPage& page)
     for (const PlacedItem& item : page.items) {
         if (item.kind == PlacedItem::Kind::Postcode)
             drawPostcode(painter, item, scale);
+        else if (item.kind == PlacedItem::Kind::Barcode)
+            drawBarcode(painter, item, scale);
         else
             drawText(painter, item, scale);
     }

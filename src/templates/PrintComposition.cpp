@@ -48,7 +48,7 @@ const QStringList& slotElements()
         QString(),      u"suiMemo1"_s,  u"suiMemo2"_s,  u"suiMemo3"_s,  u"suiMemo4"_s,  u"suiMemo5"_s,
         u"suiMemo6"_s,  u"suiMemo7"_s,  u"suiMemo8"_s,  u"suiMemo9"_s,  u"suiMemo10"_s, u"suiMemo11"_s,
         u"suiMemo12"_s, u"suiMemo13"_s, u"suiMemo14"_s, u"suiMemo15"_s, u"suiMemo16"_s, u"SqhLabel1"_s,
-        u"SqhLabel2"_s, u"B1Memo"_s,    u"B2Memo"_s,    u"B3Memo"_s,
+        u"SqhLabel2"_s, u"B1Memo"_s,    u"B2Memo"_s,    u"B3Memo"_s,    u"Barcode1"_s,
     };
     return names;
 }
@@ -99,6 +99,24 @@ PlacedItem itemOf(const TemplatePage& page, const TemplateElement& element, Plac
     return item;
 }
 
+// The name a user knows a field by: its built-in text (收件人地址), the postcode's hint
+// (收件人邮编), or 选择标记 and the mark's number for the four check marks.
+QString fieldCaption(const QString& name)
+{
+    const BuiltInElement* known = findElement(name);
+    if (!known)
+        return name;
+    switch (known->element.kind) {
+    case ElementKind::Postcode:
+    case ElementKind::Barcode:
+        return known->hint;
+    case ElementKind::CheckMark:
+        return u"选择标记"_s + name.mid(1, 1);
+    default:
+        return known->element.text;
+    }
+}
+
 } // namespace
 
 void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts)
@@ -138,6 +156,16 @@ std::optional<PlacedItem> placePostcode(const TemplatePage& page, const Template
     return item;
 }
 
+std::optional<PlacedItem> placeBarcode(const TemplatePage& page, const TemplateElement& element)
+{
+    if (!element.shown || element.text.trimmed().isEmpty())
+        return std::nullopt;
+    PlacedItem item = itemOf(page, element, PlacedItem::Kind::Barcode);
+    item.text = element.text.trimmed();
+    item.fontFace = Fonts::printFace();
+    return item;
+}
+
 ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>& elements)
 {
     ComposedPage composed;
@@ -155,7 +183,33 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
         if (const auto item = placePostcode(page, element))
             composed.items << *item;
     }
+    for (const TemplateElement& element : elements) {
+        if (element.kind != ElementKind::Barcode)
+            continue;
+        if (const auto item = placeBarcode(page, element))
+            composed.items << *item;
+    }
     return composed;
+}
+
+QStringList fieldsOutsidePage(const ComposedPage& page)
+{
+    QSizeF paper = page.paperMillimetres;
+    if (paper.isEmpty())
+        return {};
+    if (page.landscape)
+        paper.transpose();
+    const double pixelsPerMillimetre = ReportUnits::kPixelsPerInch / 25.4;
+    const QRectF sheet(0, 0, paper.width() * pixelsPerMillimetre, paper.height() * pixelsPerMillimetre);
+    QStringList names;
+    for (const PlacedItem& item : page.items) {
+        if (sheet.contains(QRectF(item.rect)))
+            continue;
+        const QString name = fieldCaption(item.element);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 } // namespace PrintComposition

@@ -34,6 +34,7 @@ struct PlacedItem {
     enum class Kind {
         Text,     // left-aligned text, wrapped to the item's width, its line breaks kept
         Postcode, // spaced text, cut to the item's rectangle as the designer's label shows it
+        Barcode,  // the text as Code 128 bars across the rectangle, the text itself below them
     };
     Kind kind = Kind::Text;
     QString element; // the element it comes from, e.g. "suiMemo1"
@@ -71,8 +72,16 @@ std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElem
 // One postcode element as a spaced text item in its own face; nothing when it is hidden.
 std::optional<PlacedItem> placePostcode(const TemplatePage& page, const TemplateElement& element);
 
-// The page: every shown text and check-mark element in designer order, then the postcodes.
-// Handles never print.
+// One barcode element as a barcode item; nothing when it is hidden or its number is empty.
+std::optional<PlacedItem> placeBarcode(const TemplatePage& page, const TemplateElement& element);
+
+// The page: every shown text and check-mark element in designer order, then the postcodes,
+// then the barcode. Handles never print.
 ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>& elements);
+
+// The fields of a page that do not lie wholly on the paper (for example after turning a wide
+// form to 横向), by the names the user knows them by ("收件人地址"), in page order. Empty for
+// a page without a paper size.
+QStringList fieldsOutsidePage(const ComposedPage& page);
 
 } // namespace PrintComposition

@@ -19,19 +19,15 @@ PrintEngine::PrintEngine(const QString& templateName) : m_templateName(templateN
 {
     const StoredTemplate stored = TemplateStore::load(templateName);
     // The elements as the designer shows them after reading the template: built-in places
-    // and looks, replaced by the stored rows; the page lengths read as whole millimetres.
+    // and looks, replaced by the stored rows; the page as the designer opens it.
     for (const BuiltInElement& entry : builtInElements()) {
         TemplateElement element = entry.element;
         if (element.isStored() && stored.rows.contains(element.name))
             applyRow(element, stored.rows.value(element.name));
         m_layout << element;
     }
+    m_page = stored.openedPage();
     m_page.picturePath = stored.page.picturePath.trimmed();
-    m_page.topMargin = wholeMillimetres(stored.page.topMargin);
-    m_page.leftMargin = wholeMillimetres(stored.page.leftMargin);
-    m_page.paperWidth = wholeMillimetres(stored.page.paperWidth);
-    m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
-    m_page.landscape = stored.page.landscape;
 }
 
 ComposedPage PrintEngine::compose(const QStringList& texts) const

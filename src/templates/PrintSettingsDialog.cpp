@@ -1,6 +1,7 @@
 // The print settings window of the designer: paper, margins, orientation, shown fields.
 #include "PrintSettingsDialog.h"
 
+#include "Dialogs.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
 #include "TemplateElement.h"
@@ -34,7 +35,7 @@ constexpr ElementKey kSender[] = {
 };
 constexpr ElementKey kOther[] = {
     u"suiMemo10", u"suiMemo11", u"suiMemo12", u"suiMemo13", u"suiMemo14", u"suiMemo15", u"B1Memo",
-    u"B2Memo",    u"B3Memo",    u"C1Memo",    u"C2Memo",    u"C3Memo",    u"C4Memo",
+    u"B2Memo",    u"B3Memo",    u"C1Memo",    u"C2Memo",    u"C3Memo",    u"C4Memo",    u"Barcode1",
 };
 
 template <std::size_t N>
@@ -71,7 +72,8 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
 
     m_pages = new QTabWidget(this);
 
-    // The display page: shows which elements are shown; it takes no input.
+    // The display page: a check box per field hides or shows it in the designer at once, and
+    // the postcode spacing applies at once too; both are stored when the designer saves.
     auto* display = new QWidget;
     display->setObjectName(u"DisplayPage"_s);
     auto* displayLayout = new QHBoxLayout(display);
@@ -106,7 +108,6 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
     addGroup(u"收件方"_s, kReceiver, u"receiverPostcodeSpacing"_s);
     addGroup(u"发件方"_s, kSender, u"senderPostcodeSpacing"_s);
     addGroup(u"其他"_s, kOther, QString());
-    display->setEnabled(false);
 
     // The page setup page.
     auto* setup = new QWidget;
@@ -173,9 +174,13 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
 
     // The spacing applies at once, also while the window fills the boxes.
     connect(m_spins.value(u"receiverPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
-            [this](int value) { m_designer.postcodeLabel(0)->setCharSpacing(value); });
+            [this](int value) { m_designer.setPostcodeSpacing(0, value); });
     connect(m_spins.value(u"senderPostcodeSpacing"_s), &QSpinBox::valueChanged, this,
-            [this](int value) { m_designer.postcodeLabel(1)->setCharSpacing(value); });
+            [this](int value) { m_designer.setPostcodeSpacing(1, value); });
+    for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it) {
+        connect(it.value(), &QCheckBox::toggled, this,
+                [this, name = it.key()](bool shown) { m_designer.setElementShown(name, shown); });
+    }
     connect(ok, &QPushButton::clicked, this, &PrintSettingsDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -212,6 +217,7 @@ void PrintSettingsDialog::loadOnShow()
     });
     m_checks.value(u"SqhLabel1"_s)->setText(u"收件方邮编"_s);
     m_checks.value(u"SqhLabel2"_s)->setText(u"发件方邮编"_s);
+    m_checks.value(u"Barcode1"_s)->setText(u"条码"_s);
     m_spins.value(u"receiverPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(0)->CharSpacing());
     m_spins.value(u"senderPostcodeSpacing"_s)->setValue(m_designer.postcodeLabel(1)->CharSpacing());
 
@@ -225,18 +231,22 @@ void PrintSettingsDialog::loadOnShow()
 
 void PrintSettingsDialog::onOkClicked()
 {
-    forAllChecks([this](const ElementKey& entry) {
-        m_designer.setElementShown(QString::fromUtf16(entry),
-                                   m_checks.value(QString::fromUtf16(entry))->isChecked());
-    });
-    m_designer.setElementShown(u"suiMemo17"_s, m_checks.value(u"SqhLabel1"_s)->isChecked());
-    m_designer.setElementShown(u"suiMemo18"_s, m_checks.value(u"SqhLabel2"_s)->isChecked());
-
-    TemplatePage& page = m_designer.page();
+    TemplatePage page = m_designer.page();
     page.topMargin = millimetresFromTenths(m_spins.value(u"topMargin"_s)->value());
     page.leftMargin = millimetresFromTenths(m_spins.value(u"leftMargin"_s)->value());
     page.paperWidth = millimetresFromTenths(m_spins.value(u"paperWidth"_s)->value());
     page.paperHeight = millimetresFromTenths(m_spins.value(u"paperHeight"_s)->value());
     page.landscape = m_landscape->isChecked();
+    // A page that cannot be printed is not taken: the message says what is allowed and the
+    // setting to correct gets the focus.
+    const PageProblem problem = pageProblem(page);
+    if (!problem.field.isEmpty()) {
+        m_pages->setCurrentIndex(1);
+        tip(this, problem.message);
+        m_spins.value(problem.field)->setFocus();
+        m_spins.value(problem.field)->selectAll();
+        return;
+    }
+    m_designer.page() = page;
     close();
 }

@@ -11,10 +11,10 @@ class QSpinBox;
 class QTabWidget;
 class TemplateDesigner;
 
-// The print settings of the template open in the designer: which elements are shown (for
-// display only), the postcodes' character spacing (applied at once), the margins and paper
-// size in tenths of a millimetre and the orientation (applied on OK). Nothing is stored until
-// the designer saves.
+// The print settings of the template open in the designer: which elements are shown and the
+// postcodes' character spacing (both applied at once), the margins and paper size in tenths
+// of a millimetre and the orientation (applied on OK). Nothing is stored until the designer
+// saves.
 class PrintSettingsDialog : public ModalWindow {
     Q_OBJECT
 public:

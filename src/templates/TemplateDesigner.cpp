@@ -2,8 +2,10 @@
 #include "TemplateDesigner.h"
 
 #include "Db.h"
+#include "DesignSteps.h"
 #include "Dialogs.h"
 #include "ElementBox.h"
+#include "FormPicture.h"
 #include "PaperForm.h"
 #include "PictureFile.h"
 #include "PrintComposition.h"
@@ -13,51 +15,22 @@
 #include "SpacedLabel.h"
 #include "TemplateStore.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
-
-// The picture panel: the scan of the blank form at its own size, or a light blue field of
-// 777 x 457 pixels while there is none. Every element is its child, so element positions are
-// measured from the picture's top-left corner.
-class FormPicture : public QWidget {
-public:
-    explicit FormPicture(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(u"PicturePanel"_s);
-        setFixedSize(kEmptySize);
-    }
-
-    void setPicture(const QImage& picture)
-    {
-        m_picture = picture;
-        setFixedSize(picture.size());
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (m_picture.isNull())
-            painter.fillRect(rect(), QColor(128, 128, 255));
-        else
-            painter.drawImage(0, 0, m_picture);
-    }
-
-private:
-    static constexpr QSize kEmptySize{777, 457};
-    QImage m_picture;
-};
 
 namespace {
 
@@ -68,6 +41,15 @@ int postcodeIndex(const QString& name)
 {
     for (int which = 0; which < 2; ++which) {
         if (name == QString::fromUtf16(kPostcodes[which]))
+            return which;
+    }
+    return -1;
+}
+
+int handleIndex(const QString& name)
+{
+    for (int which = 0; which < 2; ++which) {
+        if (name == QString::fromUtf16(kHandles[which]))
             return which;
     }
     return -1;
@@ -133,6 +115,20 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
     connect(button(u"printButton"_s), &QPushButton::clicked, this, &TemplateDesigner::onPrintClicked);
     connect(button(u"exitButton"_s), &QPushButton::clicked, this, &QWidget::close);
 
+    m_undo = new QUndoStack(this);
+    QAction* undo = m_undo->createUndoAction(this, u"撤销"_s);
+    undo->setShortcut(QKeySequence::Undo);
+    addAction(undo);
+    QAction* redo = m_undo->createRedoAction(this, u"重做"_s);
+    // Ctrl+Y on every desktop, besides the desktop's own redo keys (a key twice would be
+    // ambiguous and do nothing).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence controlY(Qt::ControlModifier | Qt::Key_Y);
+    if (!redoKeys.contains(controlY))
+        redoKeys.prepend(controlY);
+    redo->setShortcuts(redoKeys);
+    addAction(redo);
+
     m_closeTimer = new QTimer(this);
     m_closeTimer->setSingleShot(true);
     m_closeTimer->setInterval(1);
@@ -163,13 +159,20 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
         }
         auto* box = new ElementBox(entry, m_picture);
         m_boxes.insert(element.name, box);
+        const QString name = element.name;
         if (element.kind == ElementKind::Handle) {
-            const int which = element.name == QString::fromUtf16(kHandles[0]) ? 0 : 1;
-            connect(box, &ElementBox::dragFinished, this, [this, which] { placeLabelOnHandle(which); });
+            const int which = handleIndex(name);
+            connect(box, &ElementBox::dragFinished, this, [this, which, name] {
+                placeLabelOnHandle(which);
+                recordChange({name, QString::fromUtf16(kPostcodes[which])}, u"移动邮编"_s);
+            });
         } else {
-            connect(box, &ElementBox::fontRequested, this,
-                    [this, name = element.name] { chooseElementFont(name); });
+            connect(box, &ElementBox::fontRequested, this, [this, name] { chooseElementFont(name); });
+            connect(box, &ElementBox::dragFinished, this,
+                    [this, name] { recordChange({name}, u"移动或改变大小"_s); });
         }
+        connect(box, &ElementBox::nudgeRequested, this,
+                [this, name](QPoint offset) { nudgeElement(name, offset); });
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -239,8 +242,85 @@ void TemplateDesigner::setElement(const TemplateElement& element)
 
 void TemplateDesigner::setElementShown(const QString& name, bool shown)
 {
-    if (QWidget* widget = elementWidget(name))
-        widget->setVisible(shown);
+    QWidget* widget = elementWidget(name);
+    if (!widget)
+        return;
+    widget->setVisible(shown);
+    QStringList changed{name};
+    // A postcode's handle comes and goes with it.
+    const int which = postcodeIndex(name);
+    if (which >= 0) {
+        changed << QString::fromUtf16(kHandles[which]);
+        m_boxes.value(changed.last())->setVisible(shown);
+    }
+    recordChange(changed, shown ? u"显示"_s : u"隐藏"_s);
+}
+
+void TemplateDesigner::setPostcodeSpacing(int which, int spacing)
+{
+    m_postcodes[which]->setCharSpacing(spacing);
+    recordChange({QString::fromUtf16(kPostcodes[which])}, u"邮编字间距"_s);
+}
+
+void TemplateDesigner::applyStates(const QList<TemplateElement>& states)
+{
+    for (TemplateElement state : states) {
+        state.text = element(state.name).text;
+        setElement(state);
+        m_settled.insert(state.name, withoutText(state));
+    }
+}
+
+void TemplateDesigner::recordChange(const QStringList& names, const QString& description)
+{
+    QList<TemplateElement> before;
+    QList<TemplateElement> after;
+    for (const QString& name : names) {
+        const TemplateElement now = withoutText(element(name));
+        const TemplateElement was = m_settled.value(name, now);
+        if (was == now)
+            continue;
+        before << was;
+        after << now;
+    }
+    if (after.isEmpty())
+        return;
+    m_undo->push(new ElementsChange([this](const QList<TemplateElement>& states) { applyStates(states); },
+                                    before, after, description));
+}
+
+void TemplateDesigner::nudgeElement(const QString& name, QPoint offset)
+{
+    ElementBox* moved = m_boxes.value(name);
+    moved->move(moved->pos() + offset);
+    const int which = handleIndex(name);
+    if (which >= 0) {
+        placeLabelOnHandle(which);
+        recordChange({name, QString::fromUtf16(kPostcodes[which])}, u"移动邮编"_s);
+    } else {
+        recordChange({name}, u"移动"_s);
+    }
+}
+
+QList<TemplateElement> TemplateDesigner::storedStates() const
+{
+    QList<TemplateElement> states;
+    for (const TemplateElement& each : elements()) {
+        if (each.isStored())
+            states << withoutText(each);
+    }
+    return states;
+}
+
+void TemplateDesigner::markSaved()
+{
+    m_savedStates = storedStates();
+    m_savedPage = m_page;
+}
+
+bool TemplateDesigner::hasUnsavedChanges() const
+{
+    return m_page != m_savedPage || storedStates() != m_savedStates;
 }
 
 QWidget* TemplateDesigner::elementWidget(const QString& name) const
@@ -320,11 +400,18 @@ void TemplateDesigner::loadOnShow()
         guarded(this, [&] { loadPicture(picture); });
     placePanel();
 
-    m_page.topMargin = wholeMillimetres(stored.page.topMargin);
-    m_page.leftMargin = wholeMillimetres(stored.page.leftMargin);
-    m_page.paperWidth = wholeMillimetres(stored.page.paperWidth);
-    m_page.paperHeight = wholeMillimetres(stored.page.paperHeight);
-    m_page.landscape = stored.page.landscape;
+    const TemplatePage opened = stored.openedPage();
+    m_page.topMargin = opened.topMargin;
+    m_page.leftMargin = opened.leftMargin;
+    m_page.paperWidth = opened.paperWidth;
+    m_page.paperHeight = opened.paperHeight;
+    m_page.landscape = opened.landscape;
+
+    // Undo starts from the template as loaded, and so does the question on closing.
+    for (const TemplateElement& each : elements())
+        m_settled.insert(each.name, withoutText(each));
+    m_undo->clear();
+    markSaved();
 
     if (m_request.PrintMode)
         runPrintMode();
@@ -333,6 +420,28 @@ void TemplateDesigner::loadOnShow()
         if (box->kind() != ElementKind::Handle)
             box->setReadOnly(false);
     }
+}
+
+void TemplateDesigner::closeEvent(QCloseEvent* event)
+{
+    // Printing a record changes nothing worth keeping; a design with changes asks first.
+    if (!m_request.PrintMode && m_shown && hasUnsavedChanges()) {
+        switch (dialogs().askToSave(this, u"快递单设计"_s,
+                                    u"模板 %1 已经修改,是否保存修改?"_s.arg(m_templateName))) {
+        case Dialogs::SaveChoice::Save:
+            if (!saveTemplate()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Dialogs::SaveChoice::Discard:
+            break;
+        case Dialogs::SaveChoice::Cancel:
+            event->ignore();
+            return;
+        }
+    }
+    ModalWindow::closeEvent(event);
 }
 
 void TemplateDesigner::runPrintMode()
@@ -389,16 +498,25 @@ void TemplateDesigner::chooseElementFont(const QString& name)
     if (colour != current.textColour())
         current.colour = colourCode(colour);
     setElement(current);
+    recordChange({name}, u"修改字体"_s);
 }
 
 void TemplateDesigner::onSaveClicked()
+{
+    saveTemplate();
+}
+
+bool TemplateDesigner::saveTemplate()
 {
     QList<TemplateElement> stored;
     for (const TemplateElement& each : elements()) {
         if (each.isStored())
             stored << each;
     }
-    guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); });
+    if (!guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); }))
+        return false;
+    markSaved();
+    return true;
 }
 
 void TemplateDesigner::onPreviewClicked()
@@ -407,6 +525,19 @@ void TemplateDesigner::onPreviewClicked()
     previewButton->setEnabled(false);
     // Every composition starts again from what the elements show now.
     const ComposedPage composed = PrintComposition::composePage(m_page, elements());
+    const bool print = m_request.PrintMode ? !m_request.PreviewWanted : PrintNow;
+
+    // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
+    const QStringList outside = PrintComposition::fieldsOutsidePage(composed);
+    if (print && !outside.isEmpty() &&
+        !dialogs().question(
+            this, u"提示"_s,
+            u"以下字段超出纸张范围,打印不全:%1。\n是否继续打印?"_s.arg(outside.join(u"、"_s)))) {
+        if (m_request.PrintMode)
+            m_closeTimer->start();
+        previewButton->setEnabled(true);
+        return;
+    }
 
     if (Spooler* spooler = PrintOutput::formSpooler()) {
         // Where the spooler keeps named forms the page size is registered first; a refusal
@@ -418,7 +549,6 @@ void TemplateDesigner::onPreviewClicked()
         }
     }
 
-    const bool print = m_request.PrintMode ? !m_request.PreviewWanted : PrintNow;
     const bool done = guarded(this, [&] {
         if (print)
             PrintOutput::print(composed, m_templateName);
@@ -441,7 +571,9 @@ void TemplateDesigner::onPrintSettingsClicked()
 void TemplateDesigner::onClearPictureClicked()
 {
     m_page.picturePath.clear();
-    guarded(this, [this] { TemplateStore::clearPicture(m_templateName); });
+    // The store forgets the picture at once, so there is nothing left to save for it.
+    if (guarded(this, [this] { TemplateStore::clearPicture(m_templateName); }))
+        m_savedPage.picturePath.clear();
 }
 
 void TemplateDesigner::onSetPictureClicked()

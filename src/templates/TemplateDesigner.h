@@ -14,6 +14,7 @@ class FormPicture;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class QUndoStack;
 class SpacedLabel;
 
 // The waybill template designer: the template's fields laid over the picture of the blank
@@ -30,7 +31,10 @@ public:
     // now on screen, with its current text.
     QList<TemplateElement> elements() const;
     TemplateElement element(const QString& name) const;
+    // Hides or shows an element (a postcode with its handle), as one step that can be undone.
     void setElementShown(const QString& name, bool shown);
+    // The character spacing of postcode 0 or 1, as one step that can be undone.
+    void setPostcodeSpacing(int which, int spacing);
     // The two spaced postcode labels: 0 the receiver's (SqhLabel1), 1 the sender's.
     SpacedLabel* postcodeLabel(int which) const { return m_postcodes[which]; }
     ElementBox* box(const QString& name) const { return m_boxes.value(name); }
@@ -44,6 +48,12 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     QPushButton* button(const QString& objectName) const;
 
+    // Moves, resizes, font changes, hiding and spacing while the window is open (Ctrl+Z and
+    // Ctrl+Y).
+    QUndoStack* undoStack() const { return m_undo; }
+    // True when the elements or the page differ from what was loaded or last saved.
+    bool hasUnsavedChanges() const;
+
     // Set while the print button is printing (the preview button's action then prints).
     bool PrintNow = false;
 
@@ -53,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,6 +73,7 @@ private:
     void runPrintMode();
 
     void onSaveClicked();          // save
+    bool saveTemplate();           // false when the save failed (the error has been shown)
     void onPreviewClicked();       // preview (printing)
     void onPrintSettingsClicked(); // print settings
     void onClearPictureClicked();  // clear picture
@@ -72,6 +84,15 @@ private:
     void placeLabelOnHandle(int which);
 
     void setElement(const TemplateElement& element);
+    // Puts the elements into the given places, sizes, fonts and shown states, keeping their
+    // texts; the undo stack's steps call it.
+    void applyStates(const QList<TemplateElement>& states);
+    // Makes the change of the named elements since the last step one step of the undo stack.
+    void recordChange(const QStringList& names, const QString& description);
+    void nudgeElement(const QString& name, QPoint offset);
+    // What a save would store now: the stored elements without their texts, and the page.
+    QList<TemplateElement> storedStates() const;
+    void markSaved();
     void loadPicture(const QString& path);
     void placePanel();
 
@@ -89,4 +110,8 @@ private:
     qint32 m_postcodeColours[2] = {kWindowTextColour, kWindowTextColour};
     QHash<QString, QPushButton*> m_buttons;
     QTimer* m_closeTimer = nullptr;
+    QUndoStack* m_undo = nullptr;
+    QHash<QString, TemplateElement> m_settled; // each element as the last undo step left it
+    QList<TemplateElement> m_savedStates;
+    TemplatePage m_savedPage;
 };

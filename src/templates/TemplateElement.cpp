@@ -115,10 +115,16 @@ QList<BuiltInElement> makeBuiltIn()
         builtIn(u"C4Memo", mark, u"√", 688, 120, 25, 18, fontHint),
         builtIn(u"SqhLabel1", ElementKind::Postcode, u"000000      ", 520, 280, 72, 17, u"收件人邮编"),
         builtIn(u"SqhLabel2", ElementKind::Postcode, u"123456      ", 528, 344, 72, 17, u"发件人邮编"),
+        builtIn(u"Barcode1", ElementKind::Barcode, u"1234567890", 440, 384, 200, 56, u"条码"),
         builtIn(u"suiMemo17", ElementKind::Handle, u"这里可移动邮编", 504, 304, 97, 20, u""),
         builtIn(u"suiMemo18", ElementKind::Handle, u"这里可移动邮编", 512, 360, 97, 20, u""),
     };
     list[0].element.style.underline = true;
+    // Templates made before the barcode existed have no row for it and print as they did.
+    for (BuiltInElement& entry : list) {
+        if (entry.element.kind == ElementKind::Barcode)
+            entry.element.shown = false;
+    }
     return list;
 }
 
@@ -209,6 +215,29 @@ double millimetresFromTenths(int tenths)
     return tenths / 10.0;
 }
 
+PageProblem pageProblem(const TemplatePage& page)
+{
+    const auto number = [](double millimetres) { return QString::number(millimetres); };
+    const std::pair<const char16_t*, double> sizes[] = {{u"paperWidth", page.paperWidth},
+                                                        {u"paperHeight", page.paperHeight}};
+    for (const auto& [field, length] : sizes) {
+        if (length < 10 || length > 2000) {
+            const QString what = field == std::u16string_view(u"paperWidth") ? u"纸张宽度"_s : u"纸张高度"_s;
+            return {QString::fromUtf16(field),
+                    u"%1应在 10 到 2000 毫米之间,现在是 %2 毫米。"_s.arg(what, number(length))};
+        }
+    }
+    if (page.topMargin < 0 || page.topMargin > page.paperHeight / 2) {
+        return {u"topMargin"_s, u"上边距应在 0 到纸张高度的一半(%1 毫米)之间,现在是 %2 毫米。"_s.arg(
+                                    number(page.paperHeight / 2), number(page.topMargin))};
+    }
+    if (page.leftMargin < 0 || page.leftMargin > page.paperWidth / 2) {
+        return {u"leftMargin"_s, u"左边距应在 0 到纸张宽度的一半(%1 毫米)之间,现在是 %2 毫米。"_s.arg(
+                                     number(page.paperWidth / 2), number(page.leftMargin))};
+    }
+    return {};
+}
+
 QString resolvedPicturePath(const QString& stored)
 {
     const QString path = stored.trimmed();
@@ -223,7 +252,7 @@ void applyRow(TemplateElement& element, const SetupRow& row)
     element.left = row.left;
     element.width = row.width;
     element.height = row.height;
-    if (element.kind == ElementKind::Text || element.kind == ElementKind::CheckMark)
+    if (element.kind != ElementKind::Postcode && element.kind != ElementKind::Handle)
         element.height = std::max(row.height, 5);
     element.shown = row.shown;
     element.fontFace = row.fontFace;

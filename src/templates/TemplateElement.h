@@ -8,9 +8,9 @@
 
 #include <optional>
 
-// What an element of a template is: a text box, a tick-box mark, a spaced postcode, or one of
-// the two designer-only handles that move the postcodes.
-enum class ElementKind { Text, CheckMark, Postcode, Handle };
+// What an element of a template is: a text box, a tick-box mark, a spaced postcode, the
+// waybill number as a barcode, or one of the two designer-only handles that move the postcodes.
+enum class ElementKind { Text, CheckMark, Postcode, Barcode, Handle };
 
 // The four font effects a template element keeps.
 struct FontStyle {
@@ -59,11 +59,13 @@ struct TemplateElement {
     QFont font() const;
     QColor textColour() const { return colourFromCode(colour); }
     bool isStored() const { return kind != ElementKind::Handle; }
+    bool operator==(const TemplateElement&) const = default;
 };
 
 // The built-in place and look of every element: what a template without a row for an
 // element shows. In designer order: suiMemo1 to suiMemo16, B1Memo to B3Memo, C1Memo to
-// C4Memo, SqhLabel1, SqhLabel2, then the handles suiMemo17 and suiMemo18.
+// C4Memo, SqhLabel1, SqhLabel2, the barcode Barcode1 (hidden unless a template shows it),
+// then the handles suiMemo17 and suiMemo18.
 struct BuiltInElement {
     TemplateElement element; // with its default text
     QString hint;            // tool tip, may be empty
@@ -90,6 +92,15 @@ double wholeMillimetres(double stored);
 // number, halves away from zero; back to millimetres with the fraction kept.
 int tenthsOfMillimetre(double millimetres);
 double millimetresFromTenths(int tenths);
+
+// What is wrong with a page's lengths, for the print settings window: paper sizes from 10 to
+// 2,000 mm, margins from 0 to half the paper's height (top) or width (left). field names the
+// setting ("paperWidth", "paperHeight", "topMargin", "leftMargin"); empty when all is well.
+struct PageProblem {
+    QString field;
+    QString message;
+};
+PageProblem pageProblem(const TemplatePage& page);
 
 // The file a stored picture path names: a relative path (the sample template ships one) is
 // taken under the program folder, so the data file and its pictures can move together;

@@ -128,6 +128,8 @@ void TemplateListWindow::deleteCurrent()
         return;
     const qint64 serial = m_grid->currentText(u"A00"_s).toLongLong();
     const QString name = m_grid->currentText(u"A01"_s).trimmed();
+    if (!dialogs().question(this, u"提示"_s, u"确定删除模板 %1 吗？"_s.arg(name)))
+        return;
     guarded(this, [&] {
         TemplateStore::remove(serial, name);
         reloadList();

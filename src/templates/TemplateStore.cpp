@@ -7,6 +7,19 @@
 
 using namespace Qt::StringLiterals;
 
+TemplatePage StoredTemplate::openedPage() const
+{
+    const auto opened = [this](double stored) {
+        return tenthsKept ? millimetresFromTenths(tenthsOfMillimetre(stored)) : wholeMillimetres(stored);
+    };
+    TemplatePage result = page;
+    result.topMargin = opened(page.topMargin);
+    result.leftMargin = opened(page.leftMargin);
+    result.paperWidth = opened(page.paperWidth);
+    result.paperHeight = opened(page.paperHeight);
+    return result;
+}
+
 namespace TemplateStore {
 
 namespace {
@@ -25,7 +38,8 @@ const QString kInsertText = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,
 const QString kInsertPostcode = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A21,A23) "
                                 "Values(?,?,?,?,?,?,(?),?,?,?,?,?)"_s;
 const QString kWriteStyle = u"update setup set A12=? where (A01=?) and (A02=?)"_s;
-const QString kWritePage = u"update setup set A16=?,A17=?,A18=?,A19=?,A20=? where A01=?"_s;
+// A22 = 1 marks the lengths as kept to a tenth of a millimetre.
+const QString kWritePage = u"update setup set A16=?,A17=?,A18=?,A19=?,A20=?,A22=1 where A01=?"_s;
 const QString kClearPicture = u"update setup set A23='' where A01=?"_s;
 
 // Page lengths are kept with two decimals.
@@ -95,6 +109,7 @@ StoredTemplate load(const QString& name)
             result.page.paperHeight = value(u"A19").toDouble();
             result.page.landscape = value(u"A20").toInt() == 1;
             result.page.picturePath = value(u"A23").toString();
+            result.tenthsKept = value(u"A22").toInt() == 1;
             first = false;
         }
         // The first row of an element counts, as a lookup by name would find it.

@@ -10,7 +10,13 @@
 struct StoredTemplate {
     QHash<QString, SetupRow> rows; // key: column A02, exactly as stored
     TemplatePage page;             // lengths as stored; zero and empty without rows
+    // Set when the template was last saved keeping its margins and paper size to a tenth of a
+    // millimetre (column A22 holds 1 on its rows). Templates saved before open with whole
+    // millimetres, as they always did, so their pages print as before.
+    bool tenthsKept = false;
     bool isEmpty() const { return rows.isEmpty(); }
+    // The page as the designer shows it and a record prints on it.
+    TemplatePage openedPage() const;
 };
 
 // The statements on the template tables kdd (one row per template) and setup (one row per

@@ -33,9 +33,10 @@ QString stored(const QString& value)
 
 const QStringList& printColumns()
 {
-    static const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s, u"A07"_s,
-                                     u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s, u"A12"_s, u"A13"_s, u"A14"_s,
-                                     u"A15"_s, u"A16"_s, u"A17"_s, u"A18"_s, u"B1"_s,  u"B2"_s,  u"B3"_s};
+    static const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s,
+                                     u"A07"_s, u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s, u"A12"_s,
+                                     u"A13"_s, u"A14"_s, u"A15"_s, u"A16"_s, u"A17"_s, u"A18"_s,
+                                     u"B1"_s,  u"B2"_s,  u"B3"_s,  u"A19"_s};
     return columns;
 }
 

@@ -15,7 +15,8 @@ using WaybillRecord = QMap<QString, QString>;
 // The SQL of the waybill records. Every value is bound; a failing statement raises ZtError.
 namespace WaybillStore {
 
-// The columns a printed record hands over, in the order of the print request's slots 1 to 21.
+// The columns a printed record hands over, in the order of the print request's slots 1 to 22
+// (the barcode number A19 last).
 const QStringList& printColumns();
 
 // The record list of the entry window: every record, newest first.

@@ -176,15 +176,25 @@ bool RecordingDialogs::question(QWidget*, const QString& caption, const QString&
     return !answers.isEmpty() && answers.dequeue();
 }
 
-QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start, const QString&)
+Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption, const QString& text)
+{
+    calls.append({u"askToSave"_s, caption, text, Icon::None});
+    return saveChoices.isEmpty() ? SaveChoice::Cancel : saveChoices.dequeue();
+}
+
+QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start,
+                                       const QString& filter)
 {
     calls.append({u"open"_s, title, start, Icon::None});
+    fileFilters << filter;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString RecordingDialogs::saveFileName(QWidget*, const QString& title, const QString& start, const QString&)
+QString RecordingDialogs::saveFileName(QWidget*, const QString& title, const QString& start,
+                                       const QString& filter)
 {
     calls.append({u"save"_s, title, start, Icon::None});
+    fileFilters << filter;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

@@ -77,7 +77,8 @@ private:
 class RecordingDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind; // "message", "error", "question", "open", "save", "font", "input", "preview"
+        QString
+            kind; // "message", "error", "question", "askToSave", "open", "save", "font", "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -87,9 +88,11 @@ public:
     ~RecordingDialogs() override; // restores the Qt dialogs
 
     QList<Call> calls;
-    QQueue<bool> answers;                                     // question
-    QQueue<QString> fileNames;                                // open and save
-    QQueue<QString> inputs;                                   // input box; a null QString answers Cancel
+    QQueue<bool> answers;           // question
+    QStringList fileFilters;        // the type filter of each open and save dialog, in order
+    QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
+    QQueue<QString> fileNames;      // open and save
+    QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
     // Called with the printer and the paint function of each preview (default: paints once
     // onto the printer as given).
@@ -107,6 +110,7 @@ public:
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
+    SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,

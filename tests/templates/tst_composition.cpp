@@ -49,6 +49,8 @@ QStringList numberedSlots()
 } // namespace
 
 // Composing a page from a template and a record, without any window.
+Q_DECLARE_METATYPE(TemplatePage)
+
 class TestComposition : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void itemsCarryFontAndSpacing();
     void printColours_data();
     void printColours();
+    void fieldsOutsidePage_data();
+    void fieldsOutsidePage();
 };
 
 void TestComposition::marginPixels_data()
@@ -242,6 +246,38 @@ void TestComposition::printColours()
 
     QCOMPARE(composed.items.at(elementNames(composed).indexOf(u"suiMemo1"_s)).colour, printed);
     QCOMPARE(composed.items.at(elementNames(composed).indexOf(u"SqhLabel1"_s)).colour, printed);
+}
+
+void TestComposition::fieldsOutsidePage_data()
+{
+    QTest::addColumn<TemplatePage>("page");
+    QTest::addColumn<QStringList>("outside");
+    const TemplatePage wideForm{0, 0, 230, 127, false, {}};
+    QTest::newRow("built-in layout on the wide form") << wideForm << QStringList();
+    TemplatePage turned = wideForm;
+    turned.landscape = true;
+    // Turned, the paper is 127 mm (480 pixels) wide: every field reaching past x = 480 is named.
+    QTest::newRow("wide form turned to 横向")
+        << turned
+        << QStringList{u"物品类型"_s,       u"日期"_s,       u"日期-年"_s,   u"日期-月"_s,   u"日期-日"_s,
+                       u"收件人单位名称"_s, u"省份"_s,       u"倒付帐号"_s,  u"选择标记1"_s, u"选择标记2"_s,
+                       u"选择标记3"_s,      u"收件人邮编"_s, u"发件人邮编"_s};
+    // 190 mm is 718 pixels; with the 19-pixel margin 收件人单位名称 ends at 739, the check marks at
+    // 724 to 756, and 倒付帐号 at 715 still fits.
+    QTest::newRow("a margin pushes fields over the edge")
+        << TemplatePage{0, 5, 190, 127, false, {}}
+        << QStringList{u"收件人单位名称"_s, u"选择标记1"_s, u"选择标记2"_s, u"选择标记3"_s};
+    QTest::newRow("no paper size") << TemplatePage{} << QStringList();
+}
+
+void TestComposition::fieldsOutsidePage()
+{
+    QFETCH(TemplatePage, page);
+    QFETCH(QStringList, outside);
+    QList<TemplateElement> states = builtInStates();
+    // A hidden field does not print, so it is never in the way (选择标记4 is off the page too).
+    named(states, u"C4Memo"_s).shown = false;
+    QCOMPARE(PrintComposition::fieldsOutsidePage(PrintComposition::composePage(page, states)), outside);
 }
 
 ZT_TEST(TestComposition)

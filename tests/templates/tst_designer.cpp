@@ -8,8 +8,10 @@
 #include "TestSupport.h"
 
 #include <QFontInfo>
+#include <QImageReader>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +36,12 @@ struct Designer {
         QCoreApplication::processEvents();
     }
     TemplateDesigner* operator->() const { return form.get(); }
+    // Shortcuts work in the active window only.
+    bool activate() const
+    {
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    }
 };
 
 QList<QStringList> templateRows(const QString& name)
@@ -77,6 +85,12 @@ private Q_SLOTS:
     void setPicture();
     void clearPictureStaysUntilReopened();
     void printSettingsIsLogged();
+    void undoFontAndHiding();
+    void arrowKeysMoveTheField_data();
+    void arrowKeysMoveTheField();
+    void closingWithChangesAsks_data();
+    void closingWithChangesAsks();
+    void pictureTypesAndTooLarge();
 };
 
 void TestDesigner::opensBuiltInLayoutWithoutRows()
@@ -94,7 +108,7 @@ void TestDesigner::opensBuiltInLayoutWithoutRows()
         const TemplateElement shown = designer->element(entry.element.name);
         QCOMPARE(shown.geometry(), entry.element.geometry());
         QCOMPARE(shown.text, entry.element.text);
-        QCOMPARE(shown.shown, true);
+        QCOMPARE(shown.shown, entry.element.kind != ElementKind::Barcode); // the barcode is optional
         QCOMPARE(shown.style, entry.element.style);
         QCOMPARE(shown.fontFace, u"宋体"_s);
         QCOMPARE(shown.fontSize, 9);
@@ -184,13 +198,27 @@ void TestDesigner::mouseDrags()
     TestFolder folder;
     QVERIFY(folder.isValid());
     Designer designer(u"ZT"_s);
+    QVERIFY(designer.activate());
     ElementBox* box = designer->box(u"suiMemo2"_s);
+    const QRect start = box->geometry();
     drag(box, pressAt, delta);
     QCOMPARE(box->geometry(), expected);
     QVERIFY(!box->isDragging());
     // The right button drags as well.
     drag(box, QPoint(3, 3), QPoint(-1, -1), Qt::RightButton);
     QCOMPARE(box->geometry(), expected.translated(-1, -1));
+
+    // Each drag is one step of Ctrl+Z and Ctrl+Y, also while the text box has the focus, which
+    // would otherwise undo typing; the text stays as it is.
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), expected);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), start);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(box->geometry(), expected.translated(-1, -1));
+    QCOMPARE(box->toPlainText(), u"收件人姓名"_s);
 }
 
 void TestDesigner::fontDialog_data()
@@ -286,7 +314,7 @@ void TestDesigner::saveReopenSaveIsStable()
         designer->button(u"saveButton"_s)->click();
         first = templateRows(kSample);
     }
-    QCOMPARE(first.size(), 25);
+    QCOMPARE(first.size(), 26);
     {
         Designer designer(kSample);
         designer->button(u"saveButton"_s)->click();
@@ -330,7 +358,7 @@ void TestDesigner::missingPictureIsKept()
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(designer->picturePanel()->size(), QSize(777, 457));
     designer->button(u"saveButton"_s)->click();
-    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 25);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23='/gone/away.jpg'"_s).toInt(), 26);
 }
 
 void TestDesigner::brokenPictureIsReported()
@@ -381,7 +409,7 @@ void TestDesigner::setPicture()
     QCOMPARE(designer->page().picturePath, sample);
 
     designer->button(u"saveButton"_s)->click();
-    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 25);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A23=?"_s, {sample}).toInt(), 26);
 }
 
 void TestDesigner::clearPictureStaysUntilReopened()
@@ -414,6 +442,140 @@ void TestDesigner::printSettingsIsLogged()
     QCOMPARE(opened, u"PrintSettingsDialog"_s);
     QCOMPARE(designer.log.written, QStringList{u"打印设置"_s});
     QCOMPARE(logTexts(), QStringList{u"打印设置"_s});
+}
+
+void TestDesigner::undoFontAndHiding()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Designer designer(u"ZT"_s);
+    dialogs.fontChoices.enqueue([](QFont& font, QColor&) {
+        font.setPointSize(14);
+        font.setBold(true);
+    });
+    QTest::mouseDClick(designer->box(u"suiMemo3"_s)->viewport(), Qt::LeftButton, {}, QPoint(60, 4));
+    designer->setElementShown(u"SqhLabel1"_s, false);
+    QCOMPARE(designer->element(u"suiMemo3"_s).fontSize, 14);
+    QCOMPARE(designer->undoStack()->count(), 2);
+
+    designer->undoStack()->undo();
+    QCOMPARE(designer->element(u"SqhLabel1"_s).shown, true);
+    QCOMPARE(designer->element(u"suiMemo17"_s).shown, true);
+    designer->undoStack()->undo();
+    QCOMPARE(designer->element(u"suiMemo3"_s).fontSize, 9);
+    QCOMPARE(designer->element(u"suiMemo3"_s).style.bold, false);
+    designer->undoStack()->redo();
+    designer->undoStack()->redo();
+    QCOMPARE(designer->element(u"suiMemo3"_s).fontSize, 14);
+    QCOMPARE(designer->element(u"SqhLabel1"_s).shown, false);
+    QCOMPARE(designer->element(u"suiMemo17"_s).shown, false);
+}
+
+void TestDesigner::arrowKeysMoveTheField_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("right by one") << u"suiMemo2"_s << int(Qt::Key_Right) << false << QPoint(1, 0);
+    QTest::newRow("up by ten") << u"suiMemo2"_s << int(Qt::Key_Up) << true << QPoint(0, -10);
+    QTest::newRow("postcode handle left by ten")
+        << u"suiMemo17"_s << int(Qt::Key_Left) << true << QPoint(-10, 0);
+}
+
+void TestDesigner::arrowKeysMoveTheField()
+{
+    QFETCH(QString, element);
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    QFETCH(QPoint, offset);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Designer designer(u"ZT"_s);
+    ElementBox* box = designer->box(element);
+    const QPoint start = box->pos();
+    const QPoint postcode = designer->postcodeLabel(0)->pos();
+    QTest::keyClick(box, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(box->pos(), start + offset);
+    QCOMPARE(box->size(), QSize(element == u"suiMemo2"_s ? 120 : 97, element == u"suiMemo2"_s ? 18 : 20));
+    // A handle carries its postcode along.
+    QCOMPARE(designer->postcodeLabel(0)->pos(), element == u"suiMemo17"_s ? postcode + offset : postcode);
+    designer->undoStack()->undo();
+    QCOMPARE(box->pos(), start);
+}
+
+void TestDesigner::closingWithChangesAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("stored"); // column A04 of suiMemo2 afterwards
+    QTest::newRow("save") << int(Dialogs::SaveChoice::Save) << true << u"82"_s;
+    QTest::newRow("discard") << int(Dialogs::SaveChoice::Discard) << true << u"72"_s;
+    QTest::newRow("cancel") << int(Dialogs::SaveChoice::Cancel) << false << u"72"_s;
+}
+
+void TestDesigner::closingWithChangesAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(QString, stored);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Designer designer(u"ZT"_s);
+    auto storedLeft = [] {
+        return scalar(u"select A04 from setup where A01='ZT' and A02='suiMemo2'"_s).toString();
+    };
+
+    // Nothing changed: it closes without a word; a move there and back is no change either.
+    QTest::keyClick(designer->box(u"suiMemo2"_s), Qt::Key_Right);
+    QTest::keyClick(designer->box(u"suiMemo2"_s), Qt::Key_Left);
+    QVERIFY(designer->close());
+    QVERIFY(dialogs.calls.isEmpty());
+    designer->show();
+
+    QTest::keyClick(designer->box(u"suiMemo2"_s), Qt::Key_Right, Qt::ShiftModifier);
+    dialogs.saveChoices.enqueue(Dialogs::SaveChoice(answer));
+    QCOMPARE(designer->close(), closes);
+    QCOMPARE(dialogs.texts(u"askToSave"_s), QStringList{u"模板 ZT 已经修改,是否保存修改?"_s});
+    QCOMPARE(storedLeft(), stored);
+    QCOMPARE(designer->hasUnsavedChanges(), answer != int(Dialogs::SaveChoice::Save));
+}
+
+void TestDesigner::pictureTypesAndTooLarge()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Designer designer(u"ZT"_s);
+    const QString png = folder.file(u"jpg/form.png"_s);
+    const QString bmp = folder.file(u"jpg/form.bmp"_s);
+    QImage picture(1000, 600, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(picture.save(png));
+    QVERIFY(picture.save(bmp));
+
+    dialogs.fileNames.enqueue(png);
+    designer->button(u"setPictureButton"_s)->click();
+    QCOMPARE(designer->picturePanel()->size(), QSize(1000, 600));
+    QCOMPARE(dialogs.fileFilters, QStringList{u"背景图片 (*.jpg *.jpeg *.png *.bmp)"_s});
+
+    // Over Qt's memory limit for pictures (here 1 MB, a quarter million pixels) the message
+    // says so and names a size that works.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    dialogs.fileNames.enqueue(bmp);
+    designer->button(u"setPictureButton"_s)->click();
+    QImageReader::setAllocationLimit(limit);
+    // The picture reader's own message (tested with its sizes where it is made): one box that
+    // names the file, says it is too large and gives a size of the same shape that fits.
+    const QStringList errors = dialogs.texts(u"error"_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(u"form.bmp"_s) && errors.first().contains(u"太大"_s) &&
+                 errors.first().contains(u"660×396"_s),
+             qPrintable(errors.first()));
+    QCOMPARE(designer->page().picturePath, png);
 }
 
 ZT_TEST(TestDesigner)

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void refusedPaperFormStopsSilently();
     void paperFormRegisteredBeforeOutput();
     void failedPrintKeepsTheWindowOpen();
+    void fieldsOffThePaperAskFirst();
 };
 
 void TestPrintMode::printModeOutputsAndCloses_data()
@@ -345,6 +346,33 @@ void TestPrintMode::failedPrintKeepsTheWindowOpen()
     QVERIFY(stayedOpen);
     QCOMPARE(printing.dialogs.count(u"error"_s), 1);
     QVERIFY(printing.dialogs.texts(u"error"_s).value(0).contains(u"无法写入PDF文件"_s));
+}
+
+void TestPrintMode::fieldsOffThePaperAskFirst()
+{
+    Printing printing;
+    QVERIFY(printing.folder.isValid());
+    auto designer = printing.design();
+    // The test template is 230 x 160 mm; turned it is 160 mm (605 pixels) wide, and with the
+    // 13 mm margin (49 pixels) the fields reaching past x = 556 are off the paper (省份 ends
+    // at 544 and stays on).
+    designer->page().landscape = true;
+    QTest::mouseClick(designer->button(u"printButton"_s), Qt::LeftButton);
+    const QString question =
+        u"以下字段超出纸张范围,打印不全:物品类型、日期、日期-年、日期-月、日期-日、"
+        "收件人单位名称、倒付帐号、选择标记1、选择标记2、选择标记3、选择标记4、收件人邮编、"
+        "发件人邮编。\n是否继续打印?"_s;
+    QCOMPARE(printing.dialogs.texts(u"question"_s), QStringList{question});
+    QVERIFY(!QFileInfo::exists(printing.printed)); // 取消, the default, prints nothing
+
+    printing.dialogs.answers.enqueue(true);
+    QTest::mouseClick(designer->button(u"printButton"_s), Qt::LeftButton);
+    QCOMPARE(printing.dialogs.count(u"question"_s), 2);
+    QVERIFY(onlyPage(printing.printed).texts().contains(u"收件人姓名"_s));
+    // The preview shows the page without asking.
+    QTest::mouseClick(designer->button(u"previewButton"_s), Qt::LeftButton);
+    QCOMPARE(printing.dialogs.count(u"question"_s), 2);
+    QCOMPARE(printing.dialogs.count(u"preview"_s), 1);
 }
 
 ZT_TEST(TestPrintMode)

@@ -1,10 +1,13 @@
 #include "Db.h"
 #include "ElementBox.h"
 #include "Fonts.h"
+#include "PrintOutput.h"
 #include "PrintSettingsDialog.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
+#include "TemplateStore.h"
 
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -12,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -60,7 +64,10 @@ private Q_SLOTS:
     void okAppliesThePage();
     void okWithoutChangesKeepsTheDesigner();
     void postcodeBoxCarriesItsHandle();
-    void spacingAppliesAtOnceAndCancelKeepsTheRest();
+    void pageIsChecked_data();
+    void pageIsChecked();
+    void displayPageAppliesAtOnceAndCancelKeepsIt();
+    void hiddenFieldAndSpacingSavedAndPrinted();
 };
 
 void TestPrintSettings::opensWithThePage_data()
@@ -98,7 +105,7 @@ void TestPrintSettings::displayPageReflectsTheElements()
         designer.setElementShown(u"suiMemo5"_s, false);
         designer.setElementShown(u"SqhLabel2"_s, false);
     });
-    QVERIFY(!settings.window->pages()->widget(0)->isEnabled());
+    QVERIFY(settings.window->pages()->widget(0)->isEnabled());
     QCOMPARE(settings.check(u"suiMemo1")->text(), u"收件人地址"_s);
     // What the user typed, the ampersand shown as itself.
     QCOMPARE(settings.check(u"suiMemo2")->text(), u"张三&&李四"_s);
@@ -132,9 +139,11 @@ void TestPrintSettings::okAppliesThePage()
         QCOMPARE(scalar(u"select A18 from setup where A01=? and A02='suiMemo1'"_s, {name}).toDouble(), 148.5);
         QCOMPARE(scalar(u"select A20 from setup where A01=? and A02='suiMemo1'"_s, {name}).toInt(), 1);
     }
+    // Tenths of a millimetre come back as they were saved.
     Settings reopened(name);
-    QCOMPARE(reopened.designer->page().paperWidth, 148.0);
-    QCOMPARE(reopened.spin(u"paperWidth")->value(), 1480);
+    QCOMPARE(reopened.designer->page().topMargin, 10.5);
+    QCOMPARE(reopened.designer->page().paperWidth, 148.5);
+    QCOMPARE(reopened.spin(u"paperWidth")->value(), 1485);
 }
 
 void TestPrintSettings::okWithoutChangesKeepsTheDesigner()
@@ -165,7 +174,6 @@ void TestPrintSettings::postcodeBoxCarriesItsHandle()
     Settings settings(u"ZT"_s);
     settings.check(u"SqhLabel1")->setChecked(false);
     settings.check(u"suiMemo3")->setChecked(false);
-    settings.ok();
     QCOMPARE(settings.designer->element(u"SqhLabel1"_s).shown, false);
     QCOMPARE(settings.designer->element(u"suiMemo17"_s).shown, false);
     QCOMPARE(settings.designer->element(u"suiMemo3"_s).shown, false);
@@ -173,7 +181,52 @@ void TestPrintSettings::postcodeBoxCarriesItsHandle()
     QCOMPARE(settings.designer->element(u"suiMemo18"_s).shown, true);
 }
 
-void TestPrintSettings::spacingAppliesAtOnceAndCancelKeepsTheRest()
+void TestPrintSettings::pageIsChecked_data()
+{
+    // Spin values in tenths of a millimetre; the sample template is 230 x 127 mm.
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("width under 10 mm")
+        << u"paperWidth"_s << 99 << u"纸张宽度应在 10 到 2000 毫米之间,现在是 9.9 毫米。"_s;
+    QTest::newRow("height over 2000 mm")
+        << u"paperHeight"_s << 20001 << u"纸张高度应在 10 到 2000 毫米之间,现在是 2000.1 毫米。"_s;
+    QTest::newRow("width zero") << u"paperWidth"_s << 0
+                                << u"纸张宽度应在 10 到 2000 毫米之间,现在是 0 毫米。"_s;
+    QTest::newRow("top margin over half the height")
+        << u"topMargin"_s << 636 << u"上边距应在 0 到纸张高度的一半(63.5 毫米)之间,现在是 63.6 毫米。"_s;
+    QTest::newRow("negative left margin")
+        << u"leftMargin"_s << -1 << u"左边距应在 0 到纸张宽度的一半(115 毫米)之间,现在是 -0.1 毫米。"_s;
+    QTest::newRow("2000 mm wide") << u"paperWidth"_s << 20000 << QString();
+    QTest::newRow("left margin half the width") << u"leftMargin"_s << 1150 << QString();
+}
+
+void TestPrintSettings::pageIsChecked()
+{
+    QFETCH(QString, spin);
+    QFETCH(int, value);
+    QFETCH(QString, message);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    Settings settings(u"示例快递"_s);
+    const TemplatePage before = settings.designer->page();
+    settings.window->spinBox(spin)->setValue(value);
+    settings.ok();
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.calls.isEmpty());
+        QVERIFY(settings.window->isHidden());
+        QVERIFY(settings.designer->page() != before);
+        return;
+    }
+    QCOMPARE(dialogs.texts(u"message"_s), QStringList{message});
+    // The window stays open on the setting to correct, and the designer keeps its page.
+    QVERIFY(settings.window->isVisible());
+    QCOMPARE(settings.designer->page(), before);
+    QCOMPARE(settings.window->focusWidget(), settings.window->spinBox(spin));
+}
+
+void TestPrintSettings::displayPageAppliesAtOnceAndCancelKeepsIt()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
@@ -182,13 +235,81 @@ void TestPrintSettings::spacingAppliesAtOnceAndCancelKeepsTheRest()
     settings.spin(u"receiverPostcodeSpacing")->setValue(7);
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
     QCOMPARE(settings.designer->postcodeLabel(1)->CharSpacing(), 18);
-    settings.spin(u"paperHeight")->setValue(999);
     settings.check(u"suiMemo1")->setChecked(false);
+    QCOMPARE(settings.designer->element(u"suiMemo1"_s).shown, false);
+    settings.check(u"suiMemo1")->setChecked(true);
+    QCOMPARE(settings.designer->element(u"suiMemo1"_s).shown, true);
+    settings.check(u"suiMemo2")->setChecked(false);
+    // Cancel drops the page setup only: the display page has already been applied.
+    settings.spin(u"paperHeight")->setValue(999);
     settings.cancel();
     QVERIFY(settings.window->isHidden());
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
+    QCOMPARE(settings.designer->element(u"suiMemo2"_s).shown, false);
     QCOMPARE(settings.designer->page().paperHeight, 127.0);
-    QCOMPARE(settings.designer->element(u"suiMemo1"_s).shown, true);
+}
+
+void TestPrintSettings::hiddenFieldAndSpacingSavedAndPrinted()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QTemporaryDir output;
+    const QString name = u"新模板"_s;
+    const QString pdf = output.filePath(u"page.pdf"_s);
+    TemplateStore::create(name, QString());
+    {
+        // A new template is a copy of ZT, whose postcodes have no spacing.
+        Settings settings(name);
+        QCOMPARE(settings.spin(u"receiverPostcodeSpacing")->value(), 0);
+        settings.check(u"suiMemo3")->setChecked(false);
+        settings.spin(u"receiverPostcodeSpacing")->setValue(18);
+        settings.ok();
+        settings.designer->button(u"saveButton"_s)->click();
+    }
+
+    TableLog log;
+    PrintRequest request;
+    request.Texts[0] = name;
+    request.Texts[2] = u"张三"_s;
+    request.Texts[3] = u"62345678"_s;
+    request.Texts[17] = u"100080"_s;
+    request.PrintMode = true;
+    PrintOutput::setPdfFile(pdf);
+    auto designer = std::make_unique<TemplateDesigner>(log, request);
+    designer->show();
+    QCoreApplication::processEvents();
+    PrintOutput::setPdfFile(QString());
+    const QList<PdfText::Page> pages = PdfText::read(pdf);
+    QCOMPARE(pages.size(), 1);
+    const PdfText::Page& page = pages.first();
+    QVERIFY2(page.find(u"张三"_s), qPrintable(page.texts().join(u'|')));
+    QVERIFY(!page.find(u"62345678"_s));
+
+    // Each digit starts where the spaced label draws it: the digits' advances in the label's
+    // font plus 18 report pixels (13.5 points) each.
+    const SpacedLabel* label = designer->postcodeLabel(0);
+    QCOMPARE(label->CharSpacing(), 18);
+    const QFontMetricsF metrics(label->font(), label);
+    const QString digits = u"100080"_s;
+    const PdfText::Word* first = page.find(digits.left(1));
+    QVERIFY2(first, qPrintable(page.texts().join(u'|')));
+    double expected = first->box.left();
+    QStringList found;
+    for (const PdfText::Word& word : page.words) {
+        if (word.text.size() == 1 && word.text.at(0).isDigit() && qAbs(word.box.top() - first->box.top()) < 1)
+            found << word.text;
+    }
+    QCOMPARE(found.join(QString()), digits);
+    qsizetype at = 0;
+    for (const PdfText::Word& word : page.words) {
+        if (word.text.size() != 1 || !word.text.at(0).isDigit() ||
+            qAbs(word.box.top() - first->box.top()) >= 1)
+            continue;
+        QVERIFY2(qAbs(word.box.left() - expected) <= 0.25,
+                 qPrintable(u"digit %1 at %2 pt, expected %3"_s.arg(at).arg(word.box.left()).arg(expected)));
+        expected += (metrics.horizontalAdvance(digits.at(at)) + 18) * 0.75;
+        ++at;
+    }
 }
 
 ZT_TEST(TestPrintSettings)

@@ -45,12 +45,16 @@ QList<QStringList> templateRows(const QString& name)
 } // namespace
 
 // The statements on the template tables, against a fresh data file each time.
+Q_DECLARE_METATYPE(TemplatePage)
+
 class TestTemplateStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void saveAndLoadEveryColumn_data();
     void saveAndLoadEveryColumn();
     void saveTwiceLeavesOneSet();
+    void pageOpensToATenth_data();
+    void pageOpensToATenth();
     void failedSaveLeavesTemplateAsItWas();
     void orientation_data();
     void orientation();
@@ -86,7 +90,7 @@ void TestTemplateStore::saveAndLoadEveryColumn()
     TemplateStore::save(name, elements, page);
 
     const StoredTemplate stored = TemplateStore::load(name);
-    QCOMPARE(stored.rows.size(), 25);
+    QCOMPARE(stored.rows.size(), 26); // 25 fields and the barcode
     for (const TemplateElement& element : elements) {
         QVERIFY2(stored.rows.contains(element.name), qPrintable(element.name));
         const SetupRow row = stored.rows.value(element.name);
@@ -105,13 +109,13 @@ void TestTemplateStore::saveAndLoadEveryColumn()
     QCOMPARE(stored.page, (TemplatePage{12.5, 7.25, 148.5, 210.01, true, picture}));
 
     // Shown is written as 1 or 0; spacing only on the postcode rows; the carried columns
-    // are empty after a save.
+    // are empty after a save, but for A22, which marks lengths kept to a tenth.
     QCOMPARE(scalar(u"select count(*) from setup where A01=? and A07 not in (0, 1)"_s, {name}).toInt(), 0);
     QCOMPARE(scalar(u"select count(*) from setup where A01=? and A21 is not null"_s, {name}).toInt(), 2);
-    QCOMPARE(scalar(u"select count(*) from setup where A01=? and coalesce(A11,A13,A14,A15,A22) is not null"_s,
-                    {name})
-                 .toInt(),
-             0);
+    QCOMPARE(
+        scalar(u"select count(*) from setup where A01=? and coalesce(A11,A13,A14,A15) is not null"_s, {name})
+            .toInt(),
+        0);
     QCOMPARE(scalar(u"select A02 from kdd where A01=?"_s, {name}).toString(), u"备注 'x'"_s);
 }
 
@@ -124,7 +128,7 @@ void TestTemplateStore::saveTwiceLeavesOneSet()
     TemplateStore::save(u"T"_s, elements, {});
     const QList<QStringList> first = templateRows(u"T"_s);
     TemplateStore::save(u"T"_s, elements, {});
-    QCOMPARE(first.size(), 25);
+    QCOMPARE(first.size(), 26);
     QCOMPARE(templateRows(u"T"_s), first);
 }
 
@@ -148,7 +152,7 @@ void TestTemplateStore::failedSaveLeavesTemplateAsItWas()
     // The connection is usable afterwards: a save that can succeed does.
     Db::exec(u"drop trigger refuse"_s);
     TemplateStore::save(u"Broken"_s, distinctElements(), {});
-    QCOMPARE(templateRows(u"Broken"_s).size(), 25);
+    QCOMPARE(templateRows(u"Broken"_s).size(), 26);
 }
 
 void TestTemplateStore::orientation_data()
@@ -249,7 +253,7 @@ void TestTemplateStore::clearPictureOnlyThatTemplate()
     TemplateStore::save(u"A"_s, elements, {0, 0, 100, 100, false, u"/a.jpg"_s});
     TemplateStore::save(u"B"_s, elements, {0, 0, 100, 100, false, u"/b.jpg"_s});
     TemplateStore::clearPicture(u"A"_s);
-    QCOMPARE(scalar(u"select count(*) from setup where A01='A' and A23=''"_s).toInt(), 25);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='A' and A23=''"_s).toInt(), 26);
     QCOMPARE(TemplateStore::load(u"B"_s).page.picturePath, u"/b.jpg"_s);
 }
 
@@ -258,10 +262,10 @@ void TestTemplateStore::defaultTemplateIsBuiltInLayout()
     TestFolder folder;
     QVERIFY(folder.isValid());
     const StoredTemplate stored = TemplateStore::load(QString::fromUtf16(TemplateStore::kDefaultTemplate));
-    QCOMPARE(stored.rows.size(), 25);
+    QCOMPARE(stored.rows.size(), 25); // every field but the barcode, which it leaves hidden
     for (const BuiltInElement& entry : builtInElements()) {
         const TemplateElement& builtIn = entry.element;
-        if (!builtIn.isStored())
+        if (!builtIn.isStored() || builtIn.kind == ElementKind::Barcode)
             continue;
         QVERIFY2(stored.rows.contains(builtIn.name), qPrintable(builtIn.name));
         TemplateElement opened = builtIn;
@@ -285,7 +289,7 @@ void TestTemplateStore::sampleTemplateMatchesItsPicture()
     const QString name = u"示例快递"_s;
     QVERIFY(TemplateStore::nameInUse(name));
     const StoredTemplate stored = TemplateStore::load(name);
-    QCOMPARE(stored.rows.size(), 25);
+    QCOMPARE(stored.rows.size(), 25); // no barcode row
     QCOMPARE(stored.page.picturePath, u"jpg/示例快递单.jpg"_s);
     const QSize picture = QImageReader(resolvedPicturePath(stored.page.picturePath)).size();
     QVERIFY(picture.isValid());
@@ -297,6 +301,31 @@ void TestTemplateStore::sampleTemplateMatchesItsPicture()
                      .contains(QRect(row.left, row.top, row.width, row.height)),
                  qPrintable(row.element));
     }
+}
+
+void TestTemplateStore::pageOpensToATenth_data()
+{
+    QTest::addColumn<bool>("savedBefore");
+    QTest::addColumn<TemplatePage>("opened");
+    QTest::newRow("saved now: tenths kept") << false << TemplatePage{12.5, 7.3, 148.5, 210.1, false, {}};
+    // Rows without the mark (the delivered templates, saves of earlier versions) open with
+    // whole millimetres, halves to even, exactly as they always printed.
+    QTest::newRow("saved before: whole millimetres") << true << TemplatePage{12, 7, 148, 210, false, {}};
+}
+
+void TestTemplateStore::pageOpensToATenth()
+{
+    QFETCH(bool, savedBefore);
+    QFETCH(TemplatePage, opened);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    TemplateStore::save(u"ZT"_s, distinctElements(), TemplatePage{12.5, 7.3, 148.5, 210.06, false, {}});
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A22=1"_s).toInt(), 26);
+    if (savedBefore)
+        Db::exec(u"update setup set A22=NULL where A01=?"_s, {u"ZT"_s});
+    const StoredTemplate stored = TemplateStore::load(u"ZT"_s);
+    QCOMPARE(stored.tenthsKept, !savedBefore);
+    QCOMPARE(stored.openedPage(), opened);
 }
 
 ZT_TEST(TestTemplateStore)

@@ -166,10 +166,17 @@ void TestTemplateList::deletesTheCurrentTemplate()
     TestFolder folder;
     QVERIFY(folder.isValid());
     List list;
+    RecordingDialogs dialogs;
     list.create(u"A"_s);
     list.create(u"B"_s);
     list->grid()->setCurrentRow(list.rowOf(u"A"_s));
+    // The question's default, 取消, keeps the template.
     list->deleteAction()->trigger();
+    QCOMPARE(dialogs.texts(u"question"_s), QStringList{u"确定删除模板 A 吗？"_s});
+    QCOMPARE(list.names(), (QStringList{u"ZT"_s, u"示例快递"_s, u"A"_s, u"B"_s}));
+    dialogs.answers.enqueue(true);
+    list->deleteAction()->trigger();
+    QCOMPARE(dialogs.count(u"question"_s), 2);
     QCOMPARE(list.names(), (QStringList{u"ZT"_s, u"示例快递"_s, u"B"_s}));
     QCOMPARE(scalar(u"select count(*) from setup where A01='A'"_s).toInt(), 0);
     QCOMPARE(scalar(u"select count(*) from setup where A01='B'"_s).toInt(), 25);
