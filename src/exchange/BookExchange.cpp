@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace BookExchange {
@@ -192,6 +194,30 @@ QDate fileDate(const QString& text)
     return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
+// Gives the connection a page cache of 64 MB while it lives, and the old one back after.
+class LargerPageCache {
+public:
+    LargerPageCache()
+    {
+        QSqlQuery size = Db::exec(u"pragma cache_size"_s);
+        m_previous = size.next() ? size.value(0).toInt() : -2000;
+        Db::exec(u"pragma cache_size = -65536"_s);
+    }
+    ~LargerPageCache()
+    {
+        try {
+            Db::exec(u"pragma cache_size = %1"_s.arg(m_previous));
+        } catch (const ZtError&) {
+            // The cache size only matters for speed; the connection goes on either way.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    int m_previous = -2000;
+};
+
 } // namespace
 
 QString bookName(ExchangeBook book)
@@ -306,7 +332,13 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
         ++count;
     };
 
+    // A large import touches every page of the table's indexes; with SQLite's small default page
+    // cache it would write pages out and read them back many times over.
+    LargerPageCache pageCache;
     Db::Transaction transaction;
+    std::optional<AddressBookStore::Saver> saver;
+    if (isAddressBook(book))
+        saver.emplace(storedBook(book));
     for (qsizetype index = 0; index < table.rows.size(); ++index) {
         if (progress && index % kProgressStep == 0 && !progress(int(index))) {
             result = ImportResult();
@@ -344,7 +376,7 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
                 values.insert(u"A03"_s, GetBM(name, CodeMode::Pinyin));
             if (values.value(u"A04"_s).isEmpty())
                 values.insert(u"A04"_s, GetBM(name, CodeMode::Wubi));
-            switch (AddressBookStore::save(storedBook(book), values)) {
+            switch (saver->save(values)) {
             case AddressBookStore::SaveOutcome::Saved:
                 ++result.imported;
                 break;

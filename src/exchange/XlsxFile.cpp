@@ -357,6 +357,9 @@ Table read(const QString& path)
 
 namespace {
 
+// Up to this many rows an export holds its texts as shared strings, as spreadsheet programs do.
+constexpr qsizetype kSharedStringRows = 5000;
+
 // The width of a text in character cells: Chinese characters take two.
 int displayWidth(const QString& text)
 {
@@ -380,7 +383,11 @@ void write(const QString& path, const Table& table)
     // Written beside the target first, so a failure leaves an existing file as it was.
     const QString partial = path + u".part"_s;
     const QByteArray partialName = QFile::encodeName(partial);
-    lxw_workbook* workbook = workbook_new(partialName.constData());
+    // A large table is written row by row with its texts in the cells (constant memory): much
+    // faster than collecting shared strings, at the price of a larger file.
+    lxw_workbook_options options{};
+    options.constant_memory = table.rows.size() > kSharedStringRows ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* workbook = workbook_new_opt(partialName.constData(), &options);
     if (!workbook)
         throw ZtError(u"无法创建文件 %1"_s.arg(QDir::toNativeSeparators(path)));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);

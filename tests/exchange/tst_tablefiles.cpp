@@ -52,6 +52,7 @@ private Q_SLOTS:
     void csvWriteQuotesWhereNeeded();
     void roundTripKeepsEveryField_data();
     void roundTripKeepsEveryField();
+    void largeXlsxReadsBack();
     void xlsxOfAnotherProgramReadsAsShown();
     void badFilesGiveAClearMessage_data();
     void badFilesGiveAClearMessage();
@@ -133,6 +134,20 @@ void TestTableFiles::roundTripKeepsEveryField()
           u""_s, QString(10000, u'长')},
          {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s}},
     };
+    TableFile::write(path, table);
+    const Table back = TableFile::read(path);
+    QCOMPARE(back.header, table.header);
+    QCOMPARE(back.rows, table.rows);
+}
+
+void TestTableFiles::largeXlsxReadsBack()
+{
+    // A large export is written row by row with the texts in the cells rather than shared.
+    TestFolder folder;
+    Table table{{u"编码"_s, u"名称"_s}, {}};
+    for (int number = 0; number < 6000; ++number)
+        table.rows << QStringList{u"%1"_s.arg(number, 6, 10, QChar(u'0')), u"客户 \"%1\""_s.arg(number)};
+    const QString path = folder.file(u"large.xlsx"_s);
     TableFile::write(path, table);
     const Table back = TableFile::read(path);
     QCOMPARE(back.header, table.header);
