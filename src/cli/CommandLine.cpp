@@ -377,9 +377,11 @@ int runExport(const ExchangeOptions& options, QTextStream& out, QTextStream& err
     return Printed;
 }
 
-int runExchange(const QStringList& arguments, QTextStream& out, QTextStream& err)
+// The start every command shares: the arguments read, --help answered, the data file opened.
+// The exit code when the command ends there, otherwise nothing.
+template <typename Options>
+std::optional<int> start(const QStringList& arguments, Options& options, QTextStream& out, QTextStream& err)
 {
-    ExchangeOptions options;
     QString error;
     if (!parse(arguments, options, error)) {
         err << error << u"\n\n"_s << helpText();
@@ -391,6 +393,14 @@ int runExchange(const QStringList& arguments, QTextStream& out, QTextStream& err
     }
     if (!openDataFile(options.programDir, err))
         return DataProblem;
+    return std::nullopt;
+}
+
+int runExchange(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    ExchangeOptions options;
+    if (const std::optional<int> ended = start(arguments, options, out, err))
+        return *ended;
     return options.importing ? runImport(options, out, err) : runExport(options, out, err);
 }
 
@@ -401,17 +411,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (!arguments.isEmpty() && (arguments.first() == u"import"_s || arguments.first() == u"export"_s))
         return runExchange(arguments, out, err);
     PrintOptions options;
-    QString error;
-    if (!parse(arguments, options, error)) {
-        err << error << u"\n\n"_s << helpText();
-        return BadArguments;
-    }
-    if (options.help) {
-        out << helpText();
-        return Printed;
-    }
-    if (!openDataFile(options.programDir, err))
-        return DataProblem;
+    if (const std::optional<int> ended = start(arguments, options, out, err))
+        return *ended;
 
     const QString templateName = options.templateName.trimmed();
     std::optional<PrintEngine> engine;

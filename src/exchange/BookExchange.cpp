@@ -51,38 +51,28 @@ QList<std::pair<QString, QStringList>> addressBookWords()
     };
 }
 
+// The export columns of an address book: the grid's columns the two books share, the book's own
+// grid columns, then the codes the grid does not show.
+QList<ExchangeColumn> addressBookColumns(const QList<ExchangeColumn>& ownGridColumns)
+{
+    return QList<ExchangeColumn>{{u"A01"_s, u"编号"_s}, {u"A02"_s, u"名称"_s}, {u"A05"_s, u"地址"_s},
+                                 {u"A06"_s, u"电话"_s}, {u"A07"_s, u"手机"_s}, {u"A08"_s, u"联系人"_s},
+                                 {u"A09"_s, u"邮编"_s}} +
+           ownGridColumns + QList<ExchangeColumn>{{u"A03"_s, u"拼音码"_s}, {u"A04"_s, u"五笔码"_s}};
+}
+
 const BookTexts& textsOf(ExchangeBook book)
 {
     static const BookTexts customers{
         u"客户档案"_s,
-        {{u"A01"_s, u"编号"_s},
-         {u"A02"_s, u"名称"_s},
-         {u"A05"_s, u"地址"_s},
-         {u"A06"_s, u"电话"_s},
-         {u"A07"_s, u"手机"_s},
-         {u"A08"_s, u"联系人"_s},
-         {u"A09"_s, u"邮编"_s},
-         {u"B1"_s, u"国家"_s},
-         {u"B2"_s, u"省份"_s},
-         {u"B3"_s, u"倒付帐号"_s},
-         {u"A03"_s, u"拼音码"_s},
-         {u"A04"_s, u"五笔码"_s}},
+        addressBookColumns({{u"B1"_s, u"国家"_s}, {u"B2"_s, u"省份"_s}, {u"B3"_s, u"倒付帐号"_s}}),
         addressBookWords() +
             QList<std::pair<QString, QStringList>>{{u"B1"_s, {u"国家"_s}},
                                                    {u"B3"_s, {u"倒付帐号"_s, u"倒付账号"_s}}},
     };
     static const BookTexts senderUnits{
         u"单位档案"_s,
-        {{u"A01"_s, u"编号"_s},
-         {u"A02"_s, u"名称"_s},
-         {u"A05"_s, u"地址"_s},
-         {u"A06"_s, u"电话"_s},
-         {u"A07"_s, u"手机"_s},
-         {u"A08"_s, u"联系人"_s},
-         {u"A09"_s, u"邮编"_s},
-         {u"A10"_s, u"签名"_s},
-         {u"A03"_s, u"拼音码"_s},
-         {u"A04"_s, u"五笔码"_s}},
+        addressBookColumns({{u"A10"_s, u"签名"_s}}),
         addressBookWords() + QList<std::pair<QString, QStringList>>{{u"A10"_s, {u"签名"_s}}},
     };
     static const BookTexts waybills{

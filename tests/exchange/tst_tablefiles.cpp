@@ -52,7 +52,6 @@ private Q_SLOTS:
     void csvWriteQuotesWhereNeeded();
     void roundTripKeepsEveryField_data();
     void roundTripKeepsEveryField();
-    void largeXlsxReadsBack();
     void xlsxOfAnotherProgramReadsAsShown();
     void badFilesGiveAClearMessage_data();
     void badFilesGiveAClearMessage();
@@ -119,35 +118,28 @@ void TestTableFiles::csvWriteQuotesWhereNeeded()
 void TestTableFiles::roundTripKeepsEveryField_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("XLSX") << u"out.xlsx"_s;
-    QTest::newRow("CSV") << u"out.csv"_s;
-}
-
-void TestTableFiles::roundTripKeepsEveryField()
-{
-    QFETCH(QString, fileName);
-    TestFolder folder;
-    const QString path = folder.file(fileName);
-    const Table table{
+    QTest::addColumn<Table>("table");
+    const Table awkward{
         {u"编码"_s, u"名称"_s, u"邮编"_s, u"条型码"_s, u"备注"_s, u"空"_s, u"长"_s},
         {{u"001"_s, u"\"老王\" 商行, 100%_"_s, u"010100"_s, u"123456789012345678901"_s, u"😀\u0001\t行\n二"_s,
           u""_s, QString(10000, u'长')},
          {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s}},
     };
-    TableFile::write(path, table);
-    const Table back = TableFile::read(path);
-    QCOMPARE(back.header, table.header);
-    QCOMPARE(back.rows, table.rows);
+    QTest::newRow("XLSX") << u"out.xlsx"_s << awkward;
+    QTest::newRow("CSV") << u"out.csv"_s << awkward;
+    // A large export is written row by row with the texts in the cells rather than shared.
+    Table large{{u"编码"_s, u"名称"_s}, {}};
+    for (int number = 0; number < 6000; ++number)
+        large.rows << QStringList{u"%1"_s.arg(number, 6, 10, QChar(u'0')), u"客户 \"%1\""_s.arg(number)};
+    QTest::newRow("XLSX of many rows") << u"large.xlsx"_s << large;
 }
 
-void TestTableFiles::largeXlsxReadsBack()
+void TestTableFiles::roundTripKeepsEveryField()
 {
-    // A large export is written row by row with the texts in the cells rather than shared.
+    QFETCH(QString, fileName);
+    QFETCH(Table, table);
     TestFolder folder;
-    Table table{{u"编码"_s, u"名称"_s}, {}};
-    for (int number = 0; number < 6000; ++number)
-        table.rows << QStringList{u"%1"_s.arg(number, 6, 10, QChar(u'0')), u"客户 \"%1\""_s.arg(number)};
-    const QString path = folder.file(u"large.xlsx"_s);
+    const QString path = folder.file(fileName);
     TableFile::write(path, table);
     const Table back = TableFile::read(path);
     QCOMPARE(back.header, table.header);

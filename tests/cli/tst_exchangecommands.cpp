@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "CommandOutcome.h"
 #include "TableFile.h"
 #include "TestSupport.h"
 
@@ -6,27 +7,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCommand(const QStringList& arguments)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.code = CommandLine::run(arguments, out, err);
-    out.flush();
-    err.flush();
-    return outcome;
-}
-
-} // namespace
 
 class TestExchangeCommands : public QObject {
     Q_OBJECT
