@@ -154,13 +154,14 @@ QString provinceColumn(ExchangeBook book)
 }
 
 // The address of separate parts: province, city and district before the detailed address,
-// each left out where the detailed address already goes on with it.
+// each left out where the detailed address already goes on with it. A city the same as its
+// province (北京市, 北京市) is written once.
 QString joinedAddress(const QStringList& parts, const QString& detail)
 {
     QString rest = detail;
     QString lead;
     for (const QString& part : parts) {
-        if (part.isEmpty())
+        if (part.isEmpty() || lead.endsWith(part))
             continue;
         lead += part;
         if (rest.startsWith(part))

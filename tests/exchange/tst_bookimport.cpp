@@ -102,6 +102,8 @@ void TestBookImport::addressPartsAreJoined_data()
     QTest::newRow("detail already complete")
         << QStringList{u"浙江省"_s, u"杭州市"_s, u"西湖区"_s, u"浙江省杭州市西湖区文三路1号"_s}
         << u"浙江省杭州市西湖区文三路1号"_s << u"浙江省"_s;
+    QTest::newRow("municipality") << QStringList{u"北京市"_s, u"北京市"_s, u"朝阳区"_s, u"建国路1号"_s}
+                                  << u"北京市朝阳区建国路1号"_s << u"北京市"_s;
     QTest::newRow("empty district") << QStringList{u"北京"_s, u"北京市"_s, u""_s, u"朝阳区建国路"_s}
                                     << u"北京北京市朝阳区建国路"_s << u"北京"_s;
 }
