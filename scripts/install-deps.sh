@@ -17,6 +17,9 @@ packages=(
     unicode-data rime-data-pinyin-simp rime-data-wubi bzip2
     # a display for the program and the end-to-end test, PDF checks, screenshots and key input
     xvfb xauth poppler-utils imagemagick xdotool
+    # XLSX files: libxlsxwriter writes them, libzip reads them; openpyxl makes a workbook of
+    # another program in the import tests
+    libxlsxwriter-dev libzip-dev python3-openpyxl
     # a second process on the data file in the backup tests
     sqlite3
     # barcodes on the printed page, and reading them back in the tests

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "PinyinWubi.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -42,24 +43,51 @@ QVariantList lookupValues(const QString& typed)
 
 SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry)
 {
+    return Saver(book).save(entry);
+}
+
+namespace {
+QSqlQuery prepared(const QString& sql)
+{
+    QSqlQuery query(Db::connection());
+    if (!query.prepare(sql))
+        throw ZtError(query.lastError().text());
+    return query;
+}
+} // namespace
+
+Saver::Saver(const AddressBook& book)
+    : m_book(book), m_findCode(prepared(u"Select A01 from "_s + book.table + u" where A01=?"_s)),
+      m_findName(prepared(u"Select A02 from "_s + book.table + u" where A02=?"_s))
+{
+    QStringList marks;
+    for (qsizetype column = 0; column < book.columns.size(); ++column)
+        marks << u"?"_s;
+    m_insert = prepared(u"Insert into "_s + book.table + u"("_s + book.columns.join(u',') + u")  Values("_s +
+                        marks.join(u',') + u")"_s);
+}
+
+SaveOutcome Saver::save(const AddressBookEntry& entry)
+{
     const QString code = stored(entry.value(u"A01"_s));
     const QString name = stored(entry.value(u"A02"_s));
     if (code.isEmpty() || name.isEmpty())
         return SaveOutcome::Incomplete;
-    if (Db::exec(u"Select A01 from "_s + book.table + u" where A01=?"_s, {code}).next())
+    const auto found = [](QSqlQuery& query, const QString& value) {
+        query.bindValue(0, value);
+        Db::exec(query);
+        const bool any = query.next();
+        query.finish();
+        return any;
+    };
+    if (found(m_findCode, code))
         return SaveOutcome::DuplicateCode;
-    if (Db::exec(u"Select A02 from "_s + book.table + u" where A02=?"_s, {name}).next())
+    if (found(m_findName, name))
         return SaveOutcome::DuplicateName;
 
-    QVariantList values;
-    QStringList marks;
-    for (const QString& column : book.columns) {
-        values << stored(entry.value(column));
-        marks << u"?"_s;
-    }
-    Db::exec(u"Insert into "_s + book.table + u"("_s + book.columns.join(u',') + u")  Values("_s +
-                 marks.join(u',') + u")"_s,
-             values);
+    for (qsizetype column = 0; column < m_book.columns.size(); ++column)
+        m_insert.bindValue(int(column), stored(entry.value(m_book.columns.at(column))));
+    Db::exec(m_insert);
     return SaveOutcome::Saved;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AddressBook.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -29,6 +30,20 @@ enum class SaveOutcome {
 // the name is empty or already in the book (compared without regard to letter case, as the
 // book's columns are).
 SaveOutcome save(const AddressBook& book, const AddressBookEntry& entry);
+
+// Saves entries one after another by the same rules as save(), with its statements prepared
+// once: an import stores many thousands.
+class Saver {
+public:
+    explicit Saver(const AddressBook& book);
+    SaveOutcome save(const AddressBookEntry& entry);
+
+private:
+    const AddressBook& m_book;
+    QSqlQuery m_findCode;
+    QSqlQuery m_findName;
+    QSqlQuery m_insert;
+};
 
 // Deletes the row whose serial A00 is key.
 void remove(const AddressBook& book, const QString& key);

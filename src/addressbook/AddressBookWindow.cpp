@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "ExchangeCommands.h"
 #include "OperationLog.h"
 #include "PinyinWubi.h"
 
@@ -203,6 +204,9 @@ AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent, LogW
     QMenu* regenerate = menu->addMenu(u"重新生成拼音码"_s);
     m_regenerateCurrent = regenerate->addAction(u"当前记录"_s);
     m_regenerateAll = regenerate->addAction(u"全部记录"_s);
+    menu->addSeparator();
+    m_import = menu->addAction(u"导入…"_s);
+    m_export = menu->addAction(u"导出…"_s);
     m_grid->setContextMenu(menu);
 
     auto* layout = new QVBoxLayout(this);
@@ -220,6 +224,15 @@ AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent, LogW
     connect(m_clear, &QAction::triggered, this, &AddressBookWindow::clearInputs);
     connect(m_regenerateCurrent, &QAction::triggered, this, [this] { regeneratePinyin(false); });
     connect(m_regenerateAll, &QAction::triggered, this, [this] { regeneratePinyin(true); });
+    const ExchangeBook exchangeBook =
+        kind == AddressBookKind::Customers ? ExchangeBook::Customers : ExchangeBook::SenderUnits;
+    connect(m_import, &QAction::triggered, this, [this, exchangeBook] {
+        // The list shows the book as it is after the import, or unchanged after a failed one.
+        if (ExchangeCommands::importBook(this, exchangeBook, m_log))
+            reloadList();
+    });
+    connect(m_export, &QAction::triggered, this,
+            [this, exchangeBook] { ExchangeCommands::exportBook(this, exchangeBook, m_log); });
 }
 
 void AddressBookWindow::showEvent(QShowEvent* event)

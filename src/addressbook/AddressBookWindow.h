@@ -35,6 +35,8 @@ public:
     QAction* clearAction() const { return m_clear; }
     QAction* regeneratePinyinCurrentAction() const { return m_regenerateCurrent; }
     QAction* regeneratePinyinAllAction() const { return m_regenerateAll; }
+    QAction* importAction() const { return m_import; } // "导入…" from a CSV or XLSX file
+    QAction* exportAction() const { return m_export; } // "导出…" the whole book
 
     void reloadList();  // reloads the list from the table
     void clearInputs(); // empties every input; the focus stays where it is
@@ -65,4 +67,6 @@ private:
     QAction* m_clear = nullptr;
     QAction* m_regenerateCurrent = nullptr;
     QAction* m_regenerateAll = nullptr;
+    QAction* m_import = nullptr;
+    QAction* m_export = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "BookExchange.h"
 #include "Db.h"
 #include "Fonts.h"
 #include "OperationLog.h"
@@ -7,6 +8,7 @@
 #include "PrintEngine.h"
 #include "PrintRequest.h"
 #include "ProgramFolder.h"
+#include "TableFile.h"
 #include "TemplateStore.h"
 #include "WaybillStore.h"
 
@@ -96,11 +98,12 @@ int countRecords(const PrintOptions& options)
     return count.next() ? count.value(0).toInt() : 0;
 }
 
-// Opens the data file of the program folder; false with a message.
-bool openDataFile(const PrintOptions& options, QTextStream& err)
+// Opens the data file of the program folder (the usual one when programDir is empty); false
+// with a message.
+bool openDataFile(const QString& programDir, QTextStream& err)
 {
-    if (!options.programDir.isEmpty())
-        qputenv(ProgramFolder::kOverrideVariable, QDir(options.programDir).absolutePath().toLocal8Bit());
+    if (!programDir.isEmpty())
+        qputenv(ProgramFolder::kOverrideVariable, QDir(programDir).absolutePath().toLocal8Bit());
     const QString dataFile = ProgramFolder::file(u"data/zt.db"_s);
     if (!QFileInfo(dataFile).isFile()) {
         err << u"找不到数据文件 %1\nData file not found: %1\n"_s.arg(QDir::toNativeSeparators(dataFile));
@@ -144,13 +147,15 @@ bool wanted(int argc, char* argv[])
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return first == "print" || first == "--help" || first == "-h";
+    return first == "print" || first == "import" || first == "export" || first == "--help" || first == "-h";
 }
 
 QString helpText()
 {
     return uR"(用法 Usage:
   kddprint print --template 模板名 [--pdf 文件.pdf | --printer 打印机] [条件 criteria…]
+  kddprint import --book customers|units|waybills 文件.xlsx|文件.csv
+  kddprint export --book customers|units|waybills 文件.xlsx|文件.csv
   kddprint --help
 
 用数据文件中的快递单和一个模板打印, 不开窗口, 不用登录, 不需要显示器。
@@ -174,6 +179,13 @@ record prints.
   --program-dir 目录 DIR    程序目录 (也可用环境变量 ZT_PROGRAM_DIR)
                             the program folder (or the variable ZT_PROGRAM_DIR)
   --help                    显示本说明  show this help
+
+import 把表格文件 (XLSX 或 CSV) 导入客户档案 (customers)、单位档案 (units) 或快递单信息
+(waybills), 规则与窗口导入相同: 认识的列标题自动对应, 重复的和日期错误的行跳过并列出,
+一次导入要么全部保存要么什么都不改。export 把整个档案写成表格文件 (.xlsx 或 .csv)。
+import reads an XLSX or CSV file into a book with the window's rules (known headers map by
+themselves, duplicates and bad dates are skipped and listed, all or nothing is stored);
+export writes the whole book (.xlsx, otherwise CSV). Both take --program-dir too.
 
 每打印一张, 日志中记一行"快递单连续打印", 操作员为【命令行】。
 Each printed page is logged as "快递单连续打印" with the operator 【命令行】.
@@ -265,9 +277,111 @@ QList<qint64> serials(const PrintOptions& options)
     return found;
 }
 
-int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
+bool parse(const QStringList& arguments, ExchangeOptions& options, QString& error)
 {
-    PrintOptions options;
+    options = ExchangeOptions();
+    if (arguments.isEmpty() || (arguments.first() != u"import"_s && arguments.first() != u"export"_s)) {
+        error = u"缺少命令 import 或 export\nMissing command: import or export"_s;
+        return false;
+    }
+    options.importing = arguments.first() == u"import"_s;
+    QString bookName;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        QString name = arguments.at(at);
+        if (!name.startsWith(u"--"_s) && name != u"-h"_s) {
+            if (!options.file.isEmpty()) {
+                error = u"只能给一个文件: %1\nOnly one file, not also %1"_s.arg(name);
+                return false;
+            }
+            options.file = name;
+            continue;
+        }
+        if (name == u"--help"_s || name == u"-h"_s) {
+            options.help = true;
+            continue;
+        }
+        QString value;
+        if (name.contains(u'=')) {
+            value = name.mid(name.indexOf(u'=') + 1);
+            name = name.left(name.indexOf(u'='));
+        } else if (at + 1 < arguments.size()) {
+            value = arguments.at(++at);
+        } else {
+            error = u"选项 %1 缺少值\nOption %1 needs a value"_s.arg(name);
+            return false;
+        }
+        if (name == u"--book"_s)
+            bookName = value;
+        else if (name == u"--program-dir"_s)
+            options.programDir = value;
+        else {
+            error = u"未知选项 %1\nUnknown option: %1"_s.arg(name);
+            return false;
+        }
+    }
+    if (options.help)
+        return true;
+    static const QMap<QString, ExchangeBook> books{{u"customers"_s, ExchangeBook::Customers},
+                                                   {u"units"_s, ExchangeBook::SenderUnits},
+                                                   {u"waybills"_s, ExchangeBook::Waybills}};
+    if (!books.contains(bookName)) {
+        error = u"--book 必须是 customers、units 或 waybills\n--book must be customers, units or waybills"_s;
+        return false;
+    }
+    options.book = books.value(bookName);
+    if (options.file.isEmpty()) {
+        error = u"缺少文件名\nMissing the file"_s;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err)
+{
+    BookExchange::ImportResult result;
+    try {
+        const Table table = TableFile::read(options.file);
+        result = BookExchange::importTable(options.book, table,
+                                           BookExchange::defaultMapping(options.book, table.header));
+        OperationLog::write(BookExchange::importLogText(options.book), kOperatorTag, userName());
+    } catch (const ZtError& problem) {
+        err << problem.message() << u"\n导入失败, "_s << BookExchange::bookName(options.book)
+            << u"没有改变。\nImport failed; the book is unchanged.\n"_s;
+        return DataProblem;
+    }
+    out << result.summary() << u'\n';
+    for (const BookExchange::SkippedRow& row : std::as_const(result.skipped))
+        out << u"第 %1 行: %2\n"_s.arg(row.line).arg(row.reason);
+    return Printed;
+}
+
+int runExport(const ExchangeOptions& options, QTextStream& out, QTextStream& err)
+{
+    Table table;
+    try {
+        table = BookExchange::exportTable(options.book, BookExchange::wholeBookStatement(options.book));
+    } catch (const ZtError& problem) {
+        err << problem.message() << u'\n';
+        return DataProblem;
+    }
+    try {
+        TableFile::write(options.file, table);
+        OperationLog::write(BookExchange::exportLogText(options.book), kOperatorTag, userName());
+    } catch (const ZtError& problem) {
+        err << problem.message() << u'\n';
+        return OutputProblem;
+    }
+    out << u"已导出 %1 条: %2\nExported %1 rows: %2\n"_s.arg(table.rows.size()).arg(options.file);
+    return Printed;
+}
+
+// The start every command shares: the arguments read, --help answered, the data file opened.
+// The exit code when the command ends there, otherwise nothing.
+template <typename Options>
+std::optional<int> start(const QStringList& arguments, Options& options, QTextStream& out, QTextStream& err)
+{
     QString error;
     if (!parse(arguments, options, error)) {
         err << error << u"\n\n"_s << helpText();
@@ -277,8 +391,28 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         out << helpText();
         return Printed;
     }
-    if (!openDataFile(options, err))
+    if (!openDataFile(options.programDir, err))
         return DataProblem;
+    return std::nullopt;
+}
+
+int runExchange(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    ExchangeOptions options;
+    if (const std::optional<int> ended = start(arguments, options, out, err))
+        return *ended;
+    return options.importing ? runImport(options, out, err) : runExport(options, out, err);
+}
+
+} // namespace
+
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    if (!arguments.isEmpty() && (arguments.first() == u"import"_s || arguments.first() == u"export"_s))
+        return runExchange(arguments, out, err);
+    PrintOptions options;
+    if (const std::optional<int> ended = start(arguments, options, out, err))
+        return *ended;
 
     const QString templateName = options.templateName.trimmed();
     std::optional<PrintEngine> engine;

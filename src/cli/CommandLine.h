@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookExchange.h"
 #include "QueryStore.h"
 
 #include <QString>
@@ -10,6 +11,8 @@ class QTextStream;
 // "kddprint print …": prints waybill records from the data file with a template, without a
 // window or a login, through the same query and the same print engine as the windows. It
 // writes nothing to the data file but the log rows, and any number may run beside the window.
+// "kddprint import …" and "kddprint export …" bring a book in from a CSV or XLSX file and take
+// it out again, with the rules of the import window.
 namespace CommandLine {
 
 // The exit codes.
@@ -31,6 +34,15 @@ struct PrintOptions {
     bool help = false;
 };
 
+// What "import" or "export" was asked to do.
+struct ExchangeOptions {
+    bool importing = true; // import; otherwise export
+    ExchangeBook book = ExchangeBook::Customers;
+    QString file;
+    QString programDir; // empty: the program folder as the window finds it
+    bool help = false;
+};
+
 // True when the program's arguments ask for the command line rather than the window.
 bool wanted(int argc, char* argv[]);
 
@@ -40,6 +52,8 @@ QString helpText();
 // Reads the arguments after the program name. Criteria not given take in every record (all
 // days, all serial numbers, any name). False with a message on a bad argument.
 bool parse(const QStringList& arguments, PrintOptions& options, QString& error);
+// The same for "import" and "export": --book customers|units|waybills and one file.
+bool parse(const QStringList& arguments, ExchangeOptions& options, QString& error);
 
 // The serial numbers of the records the options print, in print order (newest first).
 // Needs the data file open. Raises ZtError.

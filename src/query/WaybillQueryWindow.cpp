@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "Db.h"
+#include "ExchangeCommands.h"
 #include "QueryStore.h"
 #include "RecordList.h"
 #include "RecordPrinting.h"
@@ -251,8 +252,13 @@ void WaybillQueryWindow::buildTemplateMenu()
     m_menu = new QMenu(this);
     m_menu->addSeparator();
     m_locate = m_menu->addAction(u"条型码定位查询"_s);
+    m_menu->addSeparator();
+    m_exportResult = m_menu->addAction(u"导出查询结果…"_s);
+    m_exportMarked = m_menu->addAction(u"导出选中的记录…"_s);
     m_grid->setContextMenu(m_menu);
     connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
+    connect(m_exportResult, &QAction::triggered, this, [this] { exportResult(false); });
+    connect(m_exportMarked, &QAction::triggered, this, [this] { exportResult(true); });
 
     m_templateItems = RecordPrinting::addStoredTemplateItems(
         m_menu, this, [this](QAction* item) { printWithTemplate(item); });
@@ -276,6 +282,13 @@ void WaybillQueryWindow::runQuery()
         m_grid->open(select.sql, select.values);
         m_resultCriteria = criteria;
     });
+}
+
+void WaybillQueryWindow::exportResult(bool markedOnly)
+{
+    // The records of the last query as they are stored now, marks included.
+    const BoundStatement select = QueryStore::storedSelect(m_resultCriteria, markedOnly);
+    ExchangeCommands::exportBook(this, ExchangeBook::Waybills, &m_log, select.sql, select.values);
 }
 
 void WaybillQueryWindow::printWithTemplate(QAction* item)

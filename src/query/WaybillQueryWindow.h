@@ -45,6 +45,8 @@ public:
     QMenu* templateMenu() const { return m_menu; }
     QList<QAction*> templateItems() const { return m_templateItems; }
     QAction* locateAction() const { return m_locate; }
+    QAction* exportResultAction() const { return m_exportResult; } // "导出查询结果…"
+    QAction* exportMarkedAction() const { return m_exportMarked; } // "导出选中的记录…"
     QPushButton* queryButton() const { return m_query; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* exitButton() const { return m_exit; }
@@ -67,6 +69,7 @@ private:
     void buildLookups();
     void buildTemplateMenu();
 
+    void exportResult(bool markedOnly);    // the records of the last query, all or the marked ones
     void printWithTemplate(QAction* item); // a template item: prints every marked record with it
 
     LogWriter& m_log;
@@ -85,6 +88,8 @@ private:
     QMenu* m_menu = nullptr;
     QList<QAction*> m_templateItems;
     QAction* m_locate = nullptr;
+    QAction* m_exportResult = nullptr;
+    QAction* m_exportMarked = nullptr;
     QPushButton* m_query = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_exit = nullptr;

@@ -45,14 +45,15 @@ QString listStatement()
     return u"Select * from kddinfo order by A00 desc"_s;
 }
 
-void insert(const WaybillRecord& inputs)
+void insert(const WaybillRecord& inputs, const QDate& entered)
 {
     WaybillRecord record = inputs;
-    // The date of entry is always the day of saving; each of the four values reads the clock.
-    record.insert(u"A12"_s, Clock::today().toString(u"yyyy-MM-dd"_s));
-    record.insert(u"A13"_s, Clock::today().toString(u"yyyy"_s));
-    record.insert(u"A14"_s, Clock::today().toString(u"MM"_s));
-    record.insert(u"A15"_s, Clock::today().toString(u"dd"_s));
+    // A typed record is always dated the day of saving; each of the four values reads the clock.
+    const auto day = [&entered] { return entered.isValid() ? entered : Clock::today(); };
+    record.insert(u"A12"_s, day().toString(u"yyyy-MM-dd"_s));
+    record.insert(u"A13"_s, day().toString(u"yyyy"_s));
+    record.insert(u"A14"_s, day().toString(u"MM"_s));
+    record.insert(u"A15"_s, day().toString(u"dd"_s));
 
     QVariantList values;
     QStringList marks;

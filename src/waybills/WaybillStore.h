@@ -2,6 +2,7 @@
 
 #include "AddressBook.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -23,9 +24,10 @@ const QStringList& printColumns();
 QString listStatement();
 
 // Stores a new record from the window's inputs (every column but A00, A12 to A15 and A20),
-// each value trimmed, a missing one as empty text. A12 to A15 get today's date, year, month
-// and day; A20 (the query window's mark) is left without a value.
-void insert(const WaybillRecord& inputs);
+// each value trimmed, a missing one as empty text. A12 to A15 get the date, year, month and
+// day of entry: today, or the given day for a record imported with its own date; A20 (the
+// query window's mark) is left without a value.
+void insert(const WaybillRecord& inputs, const QDate& entered = {});
 
 // Deletes the record with serial number A00.
 void remove(qint64 serial);

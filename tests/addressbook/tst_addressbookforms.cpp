@@ -168,8 +168,9 @@ void TestAddressBookForms::listShowsTheBookInCodeOrder()
     QStringList menu;
     for (QAction* action : form->grid()->contextMenu()->actions())
         menu << (action->isSeparator() ? u"-"_s : action->text());
-    QCOMPARE(menu, (QStringList{u"获取当前记录"_s, u"获取记录并删除"_s, u"-"_s, u"删除当前记录"_s, u"-"_s,
-                                u"清空输入记录"_s, u"-"_s, u"重新生成拼音码"_s}));
+    QCOMPARE(menu,
+             (QStringList{u"获取当前记录"_s, u"获取记录并删除"_s, u"-"_s, u"删除当前记录"_s, u"-"_s,
+                          u"清空输入记录"_s, u"-"_s, u"重新生成拼音码"_s, u"-"_s, u"导入…"_s, u"导出…"_s}));
 }
 
 void TestAddressBookForms::codesFollowOnlyWhatIsTypedIntoTheName()

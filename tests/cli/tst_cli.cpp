@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "CommandOutcome.h"
 #include "DataGrid.h"
 #include "Db.h"
 #include "Fonts.h"
@@ -17,24 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the command in this process, as the executable's main does after making the application.
-Outcome runCommand(const QStringList& arguments)
-{
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.code = CommandLine::run(arguments, out, err);
-    out.flush();
-    err.flush();
-    return outcome;
-}
 
 // Seven records over two months: receivers, senders and barcodes to tell them apart, one
 // without a barcode at all (as an import may leave it).

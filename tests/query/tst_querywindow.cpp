@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "QueryFixture.h"
 #include "RecordPrinting.h"
+#include "TableFile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void enterKey_data();
     void enterKey();
     void barcodeLocateOverTheResult();
+    void exportTheResult_data();
+    void exportTheResult();
 };
 
 void TestQueryWindow::opening_data()
@@ -262,7 +265,7 @@ void TestQueryWindow::templateMenu()
     QMenu* menu = f.form->templateMenu();
     QCOMPARE(f.form->grid()->contextMenu(), menu);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), names.size() + 2);
+    QCOMPARE(actions.size(), names.size() + 5);
     QStringList read;
     for (const QAction* item : actions.mid(0, names.size())) {
         QVERIFY(item->text().startsWith(u"    "_s));
@@ -270,8 +273,12 @@ void TestQueryWindow::templateMenu()
     }
     QCOMPARE(read, names);
     QVERIFY(actions.value(names.size())->isSeparator());
-    QCOMPARE(actions.last(), f.form->locateAction());
-    QCOMPARE(actions.last()->text(), u"条型码定位查询"_s);
+    QCOMPARE(actions.value(names.size() + 1), f.form->locateAction());
+    QCOMPARE(actions.value(names.size() + 1)->text(), u"条型码定位查询"_s);
+    // The export of the result comes last, after a separator.
+    QVERIFY(actions.value(names.size() + 2)->isSeparator());
+    QCOMPARE(actions.mid(names.size() + 3),
+             (QList<QAction*>{f.form->exportResultAction(), f.form->exportMarkedAction()}));
 }
 
 void TestQueryWindow::templateMenuBuiltOnce()
@@ -283,7 +290,7 @@ void TestQueryWindow::templateMenuBuiltOnce()
     f.form->show();
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     QCOMPARE(f.form->templateItems().size(), 1);
-    QCOMPARE(f.form->templateMenu()->actions().size(), 3);
+    QCOMPARE(f.form->templateMenu()->actions().size(), 6);
 }
 
 void TestQueryWindow::labelsOpenTheBooks_data()
@@ -463,4 +470,37 @@ void TestQueryWindow::barcodeLocateOverTheResult()
 }
 
 ZT_TEST(TestQueryWindow)
+void TestQueryWindow::exportTheResult_data()
+{
+    QTest::addColumn<bool>("markedOnly");
+    QTest::addColumn<QStringList>("receivers");
+    QTest::newRow("all of the result") << false << QStringList{u"五"_s, u"三"_s, u"一"_s};
+    QTest::newRow("the marked ones") << true << QStringList{u"五"_s, u"一"_s};
+}
+
+void TestQueryWindow::exportTheResult()
+{
+    QFETCH(bool, markedOnly);
+    QFETCH(QStringList, receivers);
+    QueryFixture f;
+    seedDated(1, u"一"_s, QDate(2026, 12, 1));
+    seedDated(2, u"二"_s, QDate(2026, 11, 30)); // outside the result
+    seedDated(3, u"三"_s, QDate(2026, 12, 11));
+    seedDated(5, u"五"_s, QDate(2026, 12, 5));
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    QueryStore::setMarks({3}, false);
+
+    const QString path = f.folder.file(u"result.xlsx"_s);
+    f.dialogs.fileNames.enqueue(path);
+    (markedOnly ? f.form->exportMarkedAction() : f.form->exportResultAction())->trigger();
+    const Table table = TableFile::read(path);
+    QCOMPARE(table.header.mid(0, 4), (QStringList{u"序号"_s, u"条型码"_s, u"日期"_s, u"收货方名称"_s}));
+    QStringList exported;
+    for (const QStringList& row : table.rows)
+        exported << row.at(3);
+    QCOMPARE(exported, receivers);
+    QCOMPARE(f.log.written, QStringList{u"导出快递单信息"_s});
+}
+
 #include "tst_querywindow.moc"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+// The three books a shop keeps, as far as import and export are concerned.
+enum class ExchangeBook {
+    Customers,   // 客户档案, table khda
+    SenderUnits, // 单位档案, table dwda
+    Waybills,    // 快递单信息, table kddinfo
+};
+
+// One column of a book as a file holds it: the stored column and its title.
+struct ExchangeColumn {
+    QString column;
+    QString title;
+};
+
+// Import and export of the books: which file column fills which stored column, the rules a
+// row must pass (the same as typing it in), and the table an export writes.
+namespace BookExchange {
+
+// Targets of a file column that are no stored column: the parts of an address kept in
+// separate columns by online-store order exports. They are joined before the detailed address;
+// the province also fills the book's province column where it has one.
+inline const QString kProvincePart = QStringLiteral("省");
+inline const QString kCityPart = QStringLiteral("市");
+inline const QString kDistrictPart = QStringLiteral("区");
+
+QString bookName(ExchangeBook book);      // "客户档案", "单位档案", "快递单信息"
+QString importLogText(ExchangeBook book); // "导入客户档案" ...
+QString exportLogText(ExchangeBook book); // "导出客户档案" ...
+
+// The columns an export writes, in order: the book grid's columns with their titles, then the
+// columns the grid does not show in the order of the entry window.
+const QList<ExchangeColumn>& exportColumns(ExchangeBook book);
+
+// What a file column may be imported as, in the order the import window offers them: the
+// stored columns the user fills, then the address parts.
+QList<ExchangeColumn> importTargets(ExchangeBook book);
+
+// A header as it is compared: without blanks, full-width blanks and colons.
+QString normalisedHeader(const QString& header);
+
+// The target of every file column, or an empty text for a column not imported. Known headers
+// map by themselves; a target is given to the first column that asks for it only.
+QStringList defaultMapping(ExchangeBook book, const QStringList& header);
+
+// One row that was not imported: its line in the file (the header is line 1), why, and its
+// fields as the file holds them.
+struct SkippedRow {
+    int line = 0;
+    QString reason;
+    QStringList fields;
+};
+
+struct ImportResult {
+    int imported = 0;
+    int duplicates = 0;     // the code or the name is already in the book
+    int badDates = 0;       // a date that is no valid date
+    int incomplete = 0;     // no code or no name
+    int raggedRows = 0;     // more or fewer fields than the header
+    bool cancelled = false; // the user stopped it: nothing was imported
+    QList<SkippedRow> skipped;
+
+    // "导入 480 条，跳过 12 条（重复 9，日期错误 3）"
+    QString summary() const;
+    // The skipped rows as a table the user may save: line, reason, then the file's columns.
+    Table skippedTable(const QStringList& header) const;
+};
+
+// Called with the rows done so far; returns false when the user stops the work.
+using Progress = std::function<bool(int done)>;
+
+// Imports the rows of the table into the book, each file column into the target the mapping
+// gives it, in one transaction: an error half-way raises ZtError and leaves the book as it was,
+// and so does a cancel (the result then says cancelled). A header without data, or a mapping
+// without the columns every row needs, raises ZtError before anything is written.
+ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
+                         const Progress& progress = {});
+
+// The select of a whole book: the address books in order of code, the waybills newest first.
+QString wholeBookStatement(ExchangeBook book);
+
+// The table an export writes: the export columns of every row the statement selects.
+// Raises ZtError; a cancel gives a table with the rows read so far and sets cancelled.
+Table exportTable(ExchangeBook book, const QString& sql, const QVariantList& values = {},
+                  const Progress& progress = {}, bool* cancelled = nullptr);
+
+} // namespace BookExchange

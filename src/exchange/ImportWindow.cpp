@@ -1,0 +1,138 @@
+#include "ImportWindow.h"
+
+#include "SettingsStore.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where the last mapping of each book is kept: one value per book, named after its table, of
+// "header=target" pairs separated by a line break (headers normalised).
+const QString kMappingKey = u"Software\\Quorvel\\lumtabbj\\Import"_s;
+
+QString valueName(ExchangeBook book)
+{
+    switch (book) {
+    case ExchangeBook::Customers:
+        return u"khda"_s;
+    case ExchangeBook::SenderUnits:
+        return u"dwda"_s;
+    case ExchangeBook::Waybills:
+        break;
+    }
+    return u"kddinfo"_s;
+}
+
+// The remembered target of each normalised header.
+QHash<QString, QString> rememberedMapping(ExchangeBook book)
+{
+    QHash<QString, QString> remembered;
+    const QString stored = SettingsStore().read(kMappingKey, valueName(book));
+    for (const QString& pair : stored.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.lastIndexOf(u'=');
+        if (equals > 0)
+            remembered.insert(pair.left(equals), pair.mid(equals + 1));
+    }
+    return remembered;
+}
+
+} // namespace
+
+ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* parent)
+    : ModalWindow(parent), m_book(book), m_header(table.header)
+{
+    setObjectName(u"ImportWindow"_s);
+    setWindowTitle(u"导入%1"_s.arg(BookExchange::bookName(book)));
+
+    auto* note = new QLabel(u"共 %1 行数据，下面是前 %2 行。请在每列上方选择该列导入为哪一项，"
+                            "不需要的列选“不导入”。"_s.arg(table.rows.size())
+                                .arg(qMin<qsizetype>(table.rows.size(), kPreviewRows)),
+                            this);
+    note->setWordWrap(true);
+
+    // The remembered choice of a header wins over the known headers, so a correction the user
+    // made once stays for the next file from the same shop.
+    QStringList mapping = BookExchange::defaultMapping(book, table.header);
+    const QHash<QString, QString> remembered = rememberedMapping(book);
+    const QList<ExchangeColumn> targets = BookExchange::importTargets(book);
+    for (qsizetype column = 0; column < m_header.size(); ++column) {
+        const auto found = remembered.constFind(BookExchange::normalisedHeader(m_header.at(column)));
+        if (found == remembered.cend())
+            continue;
+        const QString target = found.value();
+        if (!target.isEmpty() && mapping.contains(target))
+            mapping[mapping.indexOf(target)] = QString();
+        mapping[column] = target;
+    }
+
+    m_preview = new QTableWidget(int(qMin<qsizetype>(table.rows.size(), kPreviewRows)) + 1,
+                                 int(m_header.size()), this);
+    m_preview->setAccessibleName(u"导入预览"_s);
+    m_preview->setHorizontalHeaderLabels(m_header);
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList rowLabels{u"导入为"_s};
+    for (int row = 1; row < m_preview->rowCount(); ++row)
+        rowLabels << QString::number(row + 1);
+    m_preview->setVerticalHeaderLabels(rowLabels);
+    for (int column = 0; column < m_header.size(); ++column) {
+        auto* choice = new QComboBox(m_preview);
+        choice->setAccessibleName(u"%1 导入为"_s.arg(m_header.at(column)));
+        choice->addItem(u"不导入"_s, QString());
+        for (const ExchangeColumn& target : targets)
+            choice->addItem(target.title, target.column);
+        choice->setCurrentIndex(qMax(0, choice->findData(mapping.value(column))));
+        m_preview->setCellWidget(0, column, choice);
+        m_choices << choice;
+        for (int row = 1; row < m_preview->rowCount(); ++row)
+            m_preview->setItem(row, column, new QTableWidgetItem(table.rows.at(row - 1).value(column)));
+    }
+    m_preview->resizeColumnsToContents();
+    for (int column = 0; column < m_preview->columnCount(); ++column)
+        m_preview->setColumnWidth(column, qBound(90, m_preview->columnWidth(column), 240));
+
+    m_import = focusButton(u"导入"_s, this);
+    QPushButton* cancel = focusButton(u"取消"_s, this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_import);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(m_preview, 1);
+    layout->addLayout(buttons);
+    placeCentred(820, 520);
+
+    connect(m_import, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QStringList ImportWindow::mapping() const
+{
+    QStringList mapping;
+    for (const QComboBox* choice : m_choices)
+        mapping << choice->currentData().toString();
+    return mapping;
+}
+
+void ImportWindow::rememberMapping() const
+{
+    QHash<QString, QString> remembered = rememberedMapping(m_book);
+    const QStringList chosen = mapping();
+    for (qsizetype column = 0; column < m_header.size(); ++column)
+        remembered.insert(BookExchange::normalisedHeader(m_header.at(column)), chosen.at(column));
+    QStringList pairs;
+    for (auto pair = remembered.cbegin(); pair != remembered.cend(); ++pair)
+        pairs << pair.key() + u'=' + pair.value();
+    pairs.sort();
+    // A settings file that cannot be written only costs the user the remembered choice.
+    SettingsStore().write(kMappingKey, valueName(m_book), pairs.join(u'\n'));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QString>
+
+// XLSX workbooks: written with libxlsxwriter, read with libzip and QXmlStreamReader.
+namespace XlsxFile {
+
+// Reads the first sheet: the first row is the header. Each cell is the text as a spreadsheet
+// program shows it: shared and inline strings as they are, numbers without an exponent where
+// the program shows none (a telephone number stays 13800138000), dates as yyyy-MM-dd. Cells
+// missing inside a row are empty texts; rows with nothing in them are left out. A damaged
+// file raises ZtError.
+Table read(const QString& path);
+
+// Writes one sheet: the header in bold, every cell as text exactly as given, the columns wide
+// enough for their texts. The file is replaced only once it is complete. Raises ZtError.
+void write(const QString& path, const Table& table);
+
+} // namespace XlsxFile

@@ -1,0 +1,95 @@
+#include "CommandLine.h"
+#include "CommandOutcome.h"
+#include "TableFile.h"
+#include "TestSupport.h"
+
+#include <QTextStream>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestExchangeCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importReportsAndLogs();
+    void exportWritesTheBookAndLogs();
+    void badArguments_data();
+    void badArguments();
+    void failedImportChangesNothing();
+};
+
+void TestExchangeCommands::importReportsAndLogs()
+{
+    TestFolder folder;
+    insertRow(u"dwda"_s, {{u"A01"_s, u"D1"_s}, {u"A02"_s, u"本店"_s}});
+    const QString file = folder.file(u"units.csv"_s);
+    TableFile::write(file, Table{{u"编码"_s, u"名称"_s, u"签名"_s},
+                                 {{u"D1"_s, u"重复编码"_s, u""_s}, {u"D2"_s, u"分店"_s, u"王"_s}}});
+    const Outcome outcome =
+        runCommand({u"import"_s, u"--book"_s, u"units"_s, file, u"--program-dir"_s, folder.path()});
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.out, u"导入 1 条，跳过 1 条（重复 1）\n第 2 行: 编码 D1 已存在\n"_s);
+    QCOMPARE(rows(u"select A01, A02, A10 from dwda order by A01"_s),
+             (QList<QStringList>{{u"D1"_s, u"本店"_s, u""_s}, {u"D2"_s, u"分店"_s, u"王"_s}}));
+    QCOMPARE(logTexts(), QStringList{u"导入单位档案"_s});
+}
+
+void TestExchangeCommands::exportWritesTheBookAndLogs()
+{
+    TestFolder folder;
+    insertRow(u"khda"_s, {{u"A01"_s, u"K2"_s}, {u"A02"_s, u"乙"_s}, {u"A09"_s, u"010100"_s}});
+    insertRow(u"khda"_s, {{u"A01"_s, u"K1"_s}, {u"A02"_s, u"甲"_s}, {u"A09"_s, u"200000"_s}});
+    const QString file = folder.file(u"customers.xlsx"_s);
+    const Outcome outcome =
+        runCommand({u"export"_s, u"--book=customers"_s, file, u"--program-dir"_s, folder.path()});
+    QCOMPARE(outcome.code, 0);
+    const Table table = TableFile::read(file);
+    QCOMPARE(table.header.mid(0, 3), (QStringList{u"编号"_s, u"名称"_s, u"地址"_s}));
+    QCOMPARE(table.rows.size(), 2);
+    QCOMPARE(table.rows.at(0).mid(0, 2), (QStringList{u"K1"_s, u"甲"_s}));
+    QCOMPARE(table.rows.at(1).at(table.header.indexOf(u"邮编"_s)), u"010100"_s);
+    QCOMPARE(logTexts(), QStringList{u"导出客户档案"_s});
+}
+
+void TestExchangeCommands::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no book") << QStringList{u"import"_s, u"a.csv"_s} << u"--book 必须是"_s;
+    QTest::newRow("unknown book") << QStringList{u"export"_s, u"--book"_s, u"orders"_s, u"a.csv"_s}
+                                  << u"--book 必须是"_s;
+    QTest::newRow("no file") << QStringList{u"import"_s, u"--book"_s, u"customers"_s} << u"缺少文件名"_s;
+    QTest::newRow("two files") << QStringList{u"import"_s, u"--book"_s, u"customers"_s, u"a.csv"_s,
+                                              u"b.csv"_s}
+                               << u"只能给一个文件"_s;
+    QTest::newRow("unknown option") << QStringList{u"import"_s, u"--pdf"_s, u"x"_s} << u"未知选项 --pdf"_s;
+}
+
+void TestExchangeCommands::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Outcome outcome = runCommand(arguments);
+    QCOMPARE(outcome.code, int(CommandLine::BadArguments));
+    QVERIFY2(outcome.err.startsWith(message), qPrintable(outcome.err));
+}
+
+void TestExchangeCommands::failedImportChangesNothing()
+{
+    TestFolder folder;
+    const QString file = folder.file(u"orders.xlsx"_s);
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK\x03\x04 cut off here");
+    damaged.close();
+    const Outcome outcome =
+        runCommand({u"import"_s, u"--book"_s, u"waybills"_s, file, u"--program-dir"_s, folder.path()});
+    QCOMPARE(outcome.code, int(CommandLine::DataProblem));
+    QVERIFY2(outcome.err.contains(u"已损坏"_s) && outcome.err.contains(u"快递单信息没有改变"_s),
+             qPrintable(outcome.err));
+    QCOMPARE(scalar(u"select count(*) from kddinfo"_s).toInt(), 0);
+    QVERIFY(logTexts().isEmpty());
+}
+
+ZT_TEST(TestExchangeCommands)
+#include "tst_exchangecommands.moc"

@@ -1,0 +1,211 @@
+#include "CsvFile.h"
+#include "Db.h"
+#include "TableFile.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QStringEncoder>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Table)
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The message of the error that reading the file raises; empty when it reads.
+QString readError(const QString& path)
+{
+    try {
+        TableFile::read(path);
+    } catch (const ZtError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QString kOrderCsv = u"收件人,手机,收货地址,商品名称\r\n"
+                          "张三,13800138000,\"北京市朝阳区建国路1号, 3层\",\"毛巾 \"\"加厚\"\"\"\r\n"
+                          "李四,010-88886666,上海市浦东新区,\"茶叶\n两盒\"\r\n"_s;
+const Table kOrderTable{
+    {u"收件人"_s, u"手机"_s, u"收货地址"_s, u"商品名称"_s},
+    {{u"张三"_s, u"13800138000"_s, u"北京市朝阳区建国路1号, 3层"_s, u"毛巾 \"加厚\""_s},
+     {u"李四"_s, u"010-88886666"_s, u"上海市浦东新区"_s, u"茶叶\n两盒"_s}},
+};
+
+} // namespace
+
+class TestTableFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void csvEncodingsGiveTheSameRows_data();
+    void csvEncodingsGiveTheSameRows();
+    void csvParsesQuotingAndSeparators_data();
+    void csvParsesQuotingAndSeparators();
+    void csvWriteQuotesWhereNeeded();
+    void roundTripKeepsEveryField_data();
+    void roundTripKeepsEveryField();
+    void xlsxOfAnotherProgramReadsAsShown();
+    void badFilesGiveAClearMessage_data();
+    void badFilesGiveAClearMessage();
+};
+
+void TestTableFiles::csvEncodingsGiveTheSameRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QStringEncoder gbk("GB18030");
+    QTest::newRow("UTF-8") << kOrderCsv.toUtf8();
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF" + kOrderCsv.toUtf8());
+    QTest::newRow("GBK") << QByteArray(gbk.encode(kOrderCsv));
+}
+
+void TestTableFiles::csvEncodingsGiveTheSameRows()
+{
+    QFETCH(QByteArray, bytes);
+    TestFolder folder;
+    const QString path = folder.file(u"orders.csv"_s);
+    writeBytes(path, bytes);
+    const Table table = TableFile::read(path);
+    QCOMPARE(table.header, kOrderTable.header);
+    QCOMPARE(table.rows, kOrderTable.rows);
+}
+
+void TestTableFiles::csvParsesQuotingAndSeparators_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("records");
+    QTest::newRow("semicolon") << u"a;b\n1,5;2\n"_s
+                               << QList<QStringList>{{u"a"_s, u"b"_s}, {u"1,5"_s, u"2"_s}};
+    QTest::newRow("tab") << u"a\tb\n1,5\t2"_s << QList<QStringList>{{u"a"_s, u"b"_s}, {u"1,5"_s, u"2"_s}};
+    QTest::newRow("separator inside a quoted header")
+        << u"\"a;x\",b\n1,2"_s << QList<QStringList>{{u"a;x"_s, u"b"_s}, {u"1"_s, u"2"_s}};
+    QTest::newRow("CR line ends, blank lines left out")
+        << u"a,b\r\r1,2\r\r"_s << QList<QStringList>{{u"a"_s, u"b"_s}, {u"1"_s, u"2"_s}};
+    QTest::newRow("empty fields kept")
+        << u"a,b,c\n,,\n"_s << QList<QStringList>{{u"a"_s, u"b"_s, u"c"_s}, {u""_s, u""_s, u""_s}};
+    QTest::newRow("CRLF inside quotes")
+        << u"a\n\"x\r\ny\"\n"_s << QList<QStringList>{{u"a"_s}, {u"x\r\ny"_s}};
+    QTest::newRow("quote inside an unquoted field")
+        << u"a\n5\" disk\n"_s << QList<QStringList>{{u"a"_s}, {u"5\" disk"_s}};
+    QTest::newRow("ragged rows kept as they are")
+        << u"a,b\n1\n1,2,3\n"_s << QList<QStringList>{{u"a"_s, u"b"_s}, {u"1"_s}, {u"1"_s, u"2"_s, u"3"_s}};
+}
+
+void TestTableFiles::csvParsesQuotingAndSeparators()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, records);
+    const Table table = CsvFile::read(text.toUtf8());
+    QCOMPARE(table.header, records.first());
+    QCOMPARE(table.rows, records.mid(1));
+}
+
+void TestTableFiles::csvWriteQuotesWhereNeeded()
+{
+    const Table table{{u"名称"_s, u"备注"_s}, {{u"a,b"_s, u"say \"hi\""_s}, {u"two\nlines"_s, u"010"_s}}};
+    QCOMPARE(CsvFile::write(table), QByteArray("\xEF\xBB\xBF") + u"名称,备注\r\n"
+                                                                 "\"a,b\",\"say \"\"hi\"\"\"\r\n"
+                                                                 "\"two\nlines\",010\r\n"_s.toUtf8());
+}
+
+void TestTableFiles::roundTripKeepsEveryField_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<Table>("table");
+    const Table awkward{
+        {u"编码"_s, u"名称"_s, u"邮编"_s, u"条型码"_s, u"备注"_s, u"空"_s, u"长"_s},
+        {{u"001"_s, u"\"老王\" 商行, 100%_"_s, u"010100"_s, u"123456789012345678901"_s, u"😀\u0001\t行\n二"_s,
+          u""_s, QString(10000, u'长')},
+         {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s}},
+    };
+    QTest::newRow("XLSX") << u"out.xlsx"_s << awkward;
+    QTest::newRow("CSV") << u"out.csv"_s << awkward;
+    // A large export is written row by row with the texts in the cells rather than shared.
+    Table large{{u"编码"_s, u"名称"_s}, {}};
+    for (int number = 0; number < 6000; ++number)
+        large.rows << QStringList{u"%1"_s.arg(number, 6, 10, QChar(u'0')), u"客户 \"%1\""_s.arg(number)};
+    QTest::newRow("XLSX of many rows") << u"large.xlsx"_s << large;
+}
+
+void TestTableFiles::roundTripKeepsEveryField()
+{
+    QFETCH(QString, fileName);
+    QFETCH(Table, table);
+    TestFolder folder;
+    const QString path = folder.file(fileName);
+    TableFile::write(path, table);
+    const Table back = TableFile::read(path);
+    QCOMPARE(back.header, table.header);
+    QCOMPARE(back.rows, table.rows);
+}
+
+void TestTableFiles::xlsxOfAnotherProgramReadsAsShown()
+{
+    TestFolder folder;
+    const QString path = folder.file(u"shop.xlsx"_s);
+    // A workbook as another program saves it: numbers typed into cells, dates, a postcode shown
+    // with leading zeros, an empty cell, and the texts as inline strings (our own export, read
+    // back above, holds them as shared strings).
+    const QString script = uR"(
+import sys, datetime, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["收件人", "手机", "日期", "邮编", "数量", "备注"])
+sheet.append(["张三", 13800138000, datetime.date(2024, 3, 5), 10100, 2.5, None])
+sheet.append(["李四", 6901234567892, datetime.date(2024, 12, 31), 200000, 0.1, "现货"])
+sheet["D2"].number_format = "000000"
+sheet["D3"].number_format = "000000"
+book.save(sys.argv[1])
+)"_s;
+    // The system's Python holds Debian's openpyxl; another one earlier on the path may not.
+    const QString interpreter =
+        QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess python;
+    python.start(interpreter, {u"-c"_s, script, path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+
+    const Table table = TableFile::read(path);
+    QCOMPARE(table.header, (QStringList{u"收件人"_s, u"手机"_s, u"日期"_s, u"邮编"_s, u"数量"_s, u"备注"_s}));
+    QCOMPARE(table.rows,
+             (QList<QStringList>{
+                 {u"张三"_s, u"13800138000"_s, u"2024-03-05"_s, u"010100"_s, u"2.5"_s, u""_s},
+                 {u"李四"_s, u"6901234567892"_s, u"2024-12-31"_s, u"200000"_s, u"0.1"_s, u"现货"_s}}));
+}
+
+void TestTableFiles::badFilesGiveAClearMessage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty file") << QByteArray() << u"是空的"_s;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                               << u"不是 CSV 或 XLSX 文件"_s;
+    QTest::newRow("damaged XLSX") << QByteArray("PK\x03\x04 this is not the rest of a zip") << u"已损坏"_s;
+    QTest::newRow("password-protected workbook")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 encrypted") << u"设有密码"_s;
+    QTest::newRow("GBK with a broken byte on line 3")
+        << QByteArray("a,b\r\n\xD5\xC5,1\r\n\xD5\x20\xC8,2\r\n") << u"第 3 行有无法识别的字符"_s;
+    QTest::newRow("quote not closed") << QByteArray("a,b\n1,\"2\n3,4\n") << u"第 2 行的引号没有结束"_s;
+    QTest::newRow("blank lines only") << QByteArray("\r\n\r\n") << u"没有内容"_s;
+}
+
+void TestTableFiles::badFilesGiveAClearMessage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    TestFolder folder;
+    const QString path = folder.file(u"bad.csv"_s);
+    writeBytes(path, bytes);
+    const QString error = readError(path);
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+ZT_TEST(TestTableFiles)
+#include "tst_tablefiles.moc"
