@@ -21,7 +21,7 @@ if [ "${ZT_SANITIZE_PASS:-1}" != 0 ]; then
     ZT_BUILD_DIR=build-sanitize scripts/build.sh -DZT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     # Leaks are checked too; the suppressions name only libraries outside the project (the
     # font configuration and the graphics stack keep caches for the life of the process).
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$PWD/tests/asan-suppressions.txt"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"

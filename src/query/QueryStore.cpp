@@ -55,7 +55,9 @@ Lead chooseLead(const QueryCriteria& criteria, qint64 from, qint64 to)
         return Lead::Barcode;
     if (!criteria.receiverName.trimmed().isEmpty())
         return Lead::Receiver;
-    if (to - from <= kGatherLimit)
+    // The bounds may be any whole numbers the user typed: their distance is taken without
+    // overflow (an empty or reversed range finds nothing and is walked at once).
+    if (to <= from || quint64(to) - quint64(from) <= quint64(kGatherLimit))
         return Lead::Serials;
     const QVariantList days{day(criteria.startDate), day(criteria.endDate)};
     if (countUpToLimit(u"A12 between ? and ?"_s, days) < kGatherLimit)

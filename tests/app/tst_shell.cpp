@@ -160,8 +160,15 @@ void TestBackground::unitName()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
     TestFolder folder;
-    if (!stored.isNull())
+    if (stored.size() > 100000) {
+        // A huge value goes into the file as another program or an editor would leave it
+        // (writing it through QSettings takes minutes under the sanitizers).
+        QFile file(SettingsStore().fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Software]\nQuorvel\\lumtabdw\\UseUnitName=" + stored.toUtf8() + '\n');
+    } else if (!stored.isNull()) {
         QVERIFY(SettingsStore().write(Background::unitNameKey(), u"UseUnitName"_s, stored));
+    }
     RecordingDialogs dialogs;
     MainWindow main;
     QCOMPARE(main.UnitName, expected);

@@ -57,7 +57,7 @@ void TestSettingsStore::damagedFile_data()
     QTest::newRow("no file") << QByteArray() << false;
     QTest::newRow("empty") << QByteArray("") << false;
     QTest::newRow("good") << QByteArray("[Software]\nQuorvel\\lumtabbj\\bj=/a.jpg\n") << false;
-    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe junk\n\x7f\x00zz", 17) << true;
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe junk\n\x7f\x00zz", 14) << true;
     QTest::newRow("line without a value") << QByteArray("[Software]\nthis is no setting\n") << true;
 }
 
