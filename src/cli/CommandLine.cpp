@@ -51,6 +51,8 @@ QString* valueSlot(const QString& name, PrintOptions& options)
         return &options.printerName;
     if (name == u"--program-dir"_s)
         return &options.programDir;
+    if (name == u"--records"_s)
+        return &options.recordsFile;
     if (name == u"--receiver"_s)
         return &options.criteria.receiverName;
     if (name == u"--sender"_s)
@@ -176,6 +178,9 @@ record prints.
   --sender 文字 TEXT        发货方名称以此开头  sender's name begins with TEXT
   --barcode 文字 TEXT       条型码以此开头  barcode begins with TEXT
   --marked                  只打印已选中 (√) 的快递单  only records marked √
+  --records 文件 FILE       打印表格文件 (CSV/XLSX, 与导入相同的格式) 中的快递单, 不保存
+                            print the records of a CSV/XLSX file (the import's format)
+                            without storing them; no criteria with it
   --program-dir 目录 DIR    程序目录 (也可用环境变量 ZT_PROGRAM_DIR)
                             the program folder (or the variable ZT_PROGRAM_DIR)
   --help                    显示本说明  show this help
@@ -225,10 +230,15 @@ bool parse(const QStringList& arguments, PrintOptions& options, QString& error)
         }
         if (name == u"--marked"_s && !inlineValue) {
             options.markedOnly = true;
+            options.criteriaGiven = true;
             continue;
         }
         const bool isDay = name == u"--from"_s || name == u"--to"_s;
         QString* slot = valueSlot(name, options);
+        if (isDay || slot == &options.criteria.receiverName || slot == &options.criteria.senderName ||
+            slot == &options.criteria.barcode || slot == &options.criteria.serialFrom ||
+            slot == &options.criteria.serialTo)
+            options.criteriaGiven = true;
         if (!slot && !isDay) {
             error = u"未知选项 %1\nUnknown option: %1"_s.arg(name);
             return false;
@@ -263,6 +273,11 @@ bool parse(const QStringList& arguments, PrintOptions& options, QString& error)
     }
     if (!options.pdfFile.isEmpty() && !options.printerName.isEmpty()) {
         error = u"--pdf 与 --printer 只能选一个\n--pdf and --printer exclude each other"_s;
+        return false;
+    }
+    if (!options.recordsFile.isEmpty() && options.criteriaGiven) {
+        error = u"--records 的快递单全部打印, 不能再加查询条件\n--records prints every record of the file; "
+                "it takes no criteria"_s;
         return false;
     }
     return true;
@@ -417,6 +432,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QString templateName = options.templateName.trimmed();
     std::optional<PrintEngine> engine;
     QSqlQuery records;
+    QList<WaybillRecord> fileRecords; // with --records: the file's records, never stored
     int count = 0;
     try {
         if (!TemplateStore::nameInUse(templateName)) {
@@ -424,8 +440,18 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             return DataProblem;
         }
         engine.emplace(templateName);
-        count = countRecords(options);
-        records = selectRecords(options);
+        if (options.recordsFile.isEmpty()) {
+            count = countRecords(options);
+            records = selectRecords(options);
+        } else {
+            const Table table = TableFile::read(options.recordsFile);
+            BookExchange::ImportResult skipped;
+            fileRecords = BookExchange::waybillRecords(
+                table, BookExchange::defaultMapping(ExchangeBook::Waybills, table.header), skipped);
+            for (const BookExchange::SkippedRow& row : std::as_const(skipped.skipped))
+                err << u"第 %1 行未打印: %2\nLine %1 not printed\n"_s.arg(row.line).arg(row.reason);
+            count = int(fileRecords.size());
+        }
     } catch (const ZtError& problem) {
         err << problem.message() << u'\n';
         return DataProblem;
@@ -442,11 +468,17 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     PageRenderer::applyLayout(printer, engine->emptyPage());
 
     const QStringList& columns = WaybillStore::printColumns();
-    const PrintRecords source{count, [&](int) {
-                                  if (!records.next())
-                                      throw ZtError(u"打印时快递单被删除了。"_s);
+    const PrintRecords source{count, [&](int index) {
                                   QStringList texts(PrintRequest::kSlots);
                                   texts[0] = templateName;
+                                  if (!fileRecords.isEmpty()) {
+                                      const WaybillRecord& record = fileRecords.at(index);
+                                      for (qsizetype slot = 1; slot <= columns.size(); ++slot)
+                                          texts[slot] = record.value(columns[slot - 1]).trimmed();
+                                      return texts;
+                                  }
+                                  if (!records.next())
+                                      throw ZtError(u"打印时快递单被删除了。"_s);
                                   for (qsizetype slot = 1; slot <= columns.size(); ++slot)
                                       texts[slot] = records.value(columns[slot - 1]).toString().trimmed();
                                   return texts;

@@ -31,6 +31,8 @@ struct PrintOptions {
     QString programDir;  // empty: the program folder as the window finds it
     QueryCriteria criteria;
     bool markedOnly = false;
+    bool criteriaGiven = false; // any of the query window's criteria was given
+    QString recordsFile;        // print the records of this CSV/XLSX file instead of the data file's
     bool help = false;
 };
 

@@ -209,6 +209,29 @@ private:
     int m_previous = -2000;
 };
 
+// The values of one row of the file by target column, with the address parts joined as the
+// import joins them.
+QMap<QString, QString> rowValues(ExchangeBook book, const QStringList& fields, const QStringList& mapping,
+                                 bool joinParts)
+{
+    QMap<QString, QString> values;
+    for (qsizetype column = 0; column < fields.size() && column < mapping.size(); ++column) {
+        if (!mapping.at(column).isEmpty())
+            values.insert(mapping.at(column), fields.at(column).trimmed());
+    }
+    const QString province = values.take(kProvincePart);
+    const QString city = values.take(kCityPart);
+    const QString district = values.take(kDistrictPart);
+    if (!province.isEmpty() && !provinceColumn(book).isEmpty() &&
+        values.value(provinceColumn(book)).isEmpty())
+        values.insert(provinceColumn(book), province);
+    if (joinParts) {
+        const QString address = addressColumn(book);
+        values.insert(address, joinedAddress({province, city, district}, values.value(address)));
+    }
+    return values;
+}
+
 } // namespace
 
 QString bookName(ExchangeBook book)
@@ -343,21 +366,7 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
                  result.raggedRows);
             continue;
         }
-        QMap<QString, QString> values;
-        for (qsizetype column = 0; column < width && column < mapping.size(); ++column) {
-            if (!mapping.at(column).isEmpty())
-                values.insert(mapping.at(column), fields.at(column).trimmed());
-        }
-        const QString province = values.take(kProvincePart);
-        const QString city = values.take(kCityPart);
-        const QString district = values.take(kDistrictPart);
-        if (!province.isEmpty() && !provinceColumn(book).isEmpty() &&
-            values.value(provinceColumn(book)).isEmpty())
-            values.insert(provinceColumn(book), province);
-        if (joinParts) {
-            const QString address = addressColumn(book);
-            values.insert(address, joinedAddress({province, city, district}, values.value(address)));
-        }
+        QMap<QString, QString> values = rowValues(book, fields, mapping, joinParts);
 
         if (isAddressBook(book)) {
             // Codes the file leaves empty are computed from the name as the window does when the
@@ -403,6 +412,37 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
     }
     transaction.commit();
     return result;
+}
+
+QList<QMap<QString, QString>> waybillRecords(const Table& table, const QStringList& mapping,
+                                             ImportResult& result)
+{
+    result = ImportResult();
+    if (!mapping.contains(u"A16"_s))
+        throw ZtError(u"文件中没有收货方名称的列。"_s);
+    const bool joinParts = mapping.contains(kCityPart) || mapping.contains(kDistrictPart);
+    QList<QMap<QString, QString>> records;
+    for (qsizetype index = 0; index < table.rows.size(); ++index) {
+        const QStringList& fields = table.rows.at(index);
+        const int line = int(index) + 2;
+        if (fields.size() != table.header.size()) {
+            result.skipped << SkippedRow{
+                line, u"字段数 %1 与标题行的 %2 不符"_s.arg(fields.size()).arg(table.header.size()), fields};
+            ++result.raggedRows;
+            continue;
+        }
+        QMap<QString, QString> values = rowValues(ExchangeBook::Waybills, fields, mapping, joinParts);
+        const QString dateText = values.take(u"A12"_s);
+        const QDate day = dateText.isEmpty() ? QDate() : fileDate(dateText);
+        if (!dateText.isEmpty() && !day.isValid()) {
+            result.skipped << SkippedRow{line, u"日期 %1 无效"_s.arg(dateText), fields};
+            ++result.badDates;
+            continue;
+        }
+        records << WaybillStore::dated(values, day);
+        ++result.imported;
+    }
+    return records;
 }
 
 QString wholeBookStatement(ExchangeBook book)

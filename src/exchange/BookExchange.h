@@ -85,6 +85,12 @@ using Progress = std::function<bool(int done)>;
 ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
                          const Progress& progress = {});
 
+// The waybill records of a table as an import would store them, without storing them: each
+// row's values by column, dated as the import dates them, in the order of the file. Rows an
+// import would skip (ragged, a bad date) are left out and listed in result.
+QList<QMap<QString, QString>> waybillRecords(const Table& table, const QStringList& mapping,
+                                             ImportResult& result);
+
 // The select of a whole book: the address books in order of code, the waybills newest first.
 QString wholeBookStatement(ExchangeBook book);
 

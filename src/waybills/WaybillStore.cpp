@@ -45,7 +45,7 @@ QString listStatement()
     return u"Select * from kddinfo order by A00 desc"_s;
 }
 
-void insert(const WaybillRecord& inputs, const QDate& entered)
+WaybillRecord dated(const WaybillRecord& inputs, const QDate& entered)
 {
     WaybillRecord record = inputs;
     // A typed record is always dated the day of saving; each of the four values reads the clock.
@@ -54,6 +54,12 @@ void insert(const WaybillRecord& inputs, const QDate& entered)
     record.insert(u"A13"_s, day().toString(u"yyyy"_s));
     record.insert(u"A14"_s, day().toString(u"MM"_s));
     record.insert(u"A15"_s, day().toString(u"dd"_s));
+    return record;
+}
+
+void insert(const WaybillRecord& inputs, const QDate& entered)
+{
+    const WaybillRecord record = dated(inputs, entered);
 
     QVariantList values;
     QStringList marks;

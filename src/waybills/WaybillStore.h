@@ -28,6 +28,9 @@ QString listStatement();
 // day of entry: today, or the given day for a record imported with its own date; A20 (the
 // query window's mark) is left without a value.
 void insert(const WaybillRecord& inputs, const QDate& entered = {});
+// The record with its four date columns (A12 yyyy-MM-dd, A13 year, A14 month, A15 day) set to
+// entered, or to today when entered is no valid date, as insert stores them.
+WaybillRecord dated(const WaybillRecord& inputs, const QDate& entered = {});
 
 // Deletes the record with serial number A00.
 void remove(qint64 serial);

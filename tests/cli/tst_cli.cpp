@@ -79,6 +79,7 @@ private Q_SLOTS:
     void criteriaFindWhatTheWindowFinds_data();
     void criteriaFindWhatTheWindowFinds();
     void printsMarkedRecordsIntoOnePdf();
+    void printsRecordsOfAFileWithoutStoringThem();
     void exitCodes_data();
     void exitCodes();
     void executablePrintsWithoutDisplay();
@@ -176,6 +177,45 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
     QCOMPARE(rows(u"select A03, A04 from rz order by A00"_s),
              QList<QStringList>(4, QStringList{operatorColumn, u"快递单连续打印"_s}));
     QCOMPARE(kddinfoRows(), before);
+}
+
+void TestCommandLine::printsRecordsOfAFileWithoutStoringThem()
+{
+    TestFolder folder;
+    seedRecords();
+    const QStringList before = kddinfoRows();
+    // An online store's order export: its own headers, the address in parts, one bad date.
+    const QString orders = folder.file(u"orders.csv"_s);
+    QFile file(orders);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"收件人,手机,省,市,详细地址,商品名称,日期\n"
+               "周一,13800138001,广东省,深圳市,科技园南路88号,蓝牙耳机,2026-12-01\n"
+               "吴二,13900139002,浙江省,杭州市,文三路100号,保温杯,2026-13-45\n"
+               "郑三,13700137003,江苏省,南京市,中山路1号,茶叶,\n"_s.toUtf8());
+    file.close();
+    const QString pdf = folder.file(u"out.pdf"_s);
+
+    const Outcome outcome = runCommand({u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf,
+                                        u"--records"_s, orders, u"--program-dir"_s, folder.path()});
+
+    QCOMPARE(outcome.code, 0);
+    QVERIFY2(outcome.err.contains(u"第 3 行未打印"_s), qPrintable(outcome.err));
+    const QList<PdfText::Page> pages = PdfText::read(pdf);
+    QCOMPARE(pages.size(), 2);
+    // In the order of the file, with the address joined as an import joins it.
+    QVERIFY(pages.at(0).find(u"周一"_s));
+    QVERIFY(pages.at(0).find(u"广东省深圳市科技园南路88号"_s));
+    QVERIFY(pages.at(0).find(u"2026-12-01"_s));
+    QVERIFY(pages.at(1).find(u"郑三"_s));
+    QCOMPARE(kddinfoRows(), before);
+    QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 2);
+
+    // The file's records take no criteria.
+    const Outcome mixed =
+        runCommand({u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--records"_s, orders,
+                    u"--marked"_s, u"--program-dir"_s, folder.path()});
+    QCOMPARE(mixed.code, 1);
+    QVERIFY2(mixed.err.contains(u"--records"_s), qPrintable(mixed.err));
 }
 
 void TestCommandLine::exitCodes_data()
