@@ -44,13 +44,13 @@ fi
 # A label of the waybill's size (230 x 127 mm) with the merged fields placed as text.
 field() { # name x y
     printf '    <Object-text x="%smm" y="%smm" w="90mm" h="8mm" justify="Left" valign="Top" auto_shrink="False">\n' "$2" "$3"
-    printf '      <font family="AR PL UMing CN" size="9" weight="Regular" italic="False"/>\n'
-    printf '      <color color="0x000000ff"/>\n      <p><Field name="%s"/></p>\n    </Object-text>\n' "$1"
+    printf '      <Span font_family="AR PL UMing CN" font_size="9" font_weight="Regular" font_italic="False" color="0x000000ff" line_spacing="1"><Field name="%s"/></Span>\n' "$1"
+    printf '    </Object-text>\n'
 }
 {
     cat <<'XML'
 <?xml version="1.0"?>
-<Glabels-document xmlns="http://glabels.org/xmlspec/3.0/">
+<Glabels-document xmlns="http://glabels.org/xmlns/3.0/">
   <Template brand="Quorvel" part="waybill" size="Other" width="230mm" height="127mm" description="waybill">
     <Label-rectangle id="0" width="230mm" height="127mm" round="0pt" x_waste="0pt" y_waste="0pt">
       <Markup-margin size="0pt"/>
