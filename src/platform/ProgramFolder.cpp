@@ -86,7 +86,11 @@ bool copyDelivered(const Layout& layout, QString* error)
             continue;
         }
         // The installed copies are read-only for the user; their own copies are theirs to change.
-        QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
+        // The settings hold the passwords: readable by their owner only, as every write leaves them.
+        if (to == layout.settingsFile)
+            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        else
+            QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
     }
     return ok;
 }

@@ -172,6 +172,10 @@ void TestProgramFolder::firstStartCopiesTheDeliveredFiles()
     QCOMPARE(contents(userSettings()), contents(sharedFolder() + u"Quorvel.ini"_s));
     QVERIFY(!QFileInfo::exists(userData() + u"Quorvel.ini"_s));
     QVERIFY(QFileInfo(userData() + u"data/zt.db"_s).permissions().testFlag(QFile::WriteOwner));
+    // The user's settings hold the passwords: their owner's alone from the first copy on.
+    QCOMPARE(QFileInfo(userSettings()).permissions() &
+                 ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestProgramFolder::laterStartsNeverOverwrite()
