@@ -43,7 +43,7 @@ fi
 
 # A label of the waybill's size (230 x 127 mm) with the merged fields placed as text.
 field() { # name x y
-    printf '    <Object-text x="%smm" y="%smm" w="90mm" h="8mm" justify="Left" valign="Top" auto_shrink="False">\n' "$2" "$3"
+    printf '    <Object-text x="%smm" y="%smm" w="90mm" h="8mm" justify="Left" valign="Top" auto_shrink="False" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0">\n' "$2" "$3"
     printf '      <Span font_family="AR PL UMing CN" font_size="9" font_weight="Regular" font_italic="False" color="0x000000ff" line_spacing="1"><Field name="%s"/></Span>\n' "$1"
     printf '    </Object-text>\n'
 }
