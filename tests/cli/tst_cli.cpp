@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextStream>
 #include <QtTest>
@@ -149,6 +150,15 @@ void TestCommandLine::criteriaFindWhatTheWindowFinds()
 
 void TestCommandLine::printsMarkedRecordsIntoOnePdf()
 {
+    // The operator column names the system user; some machines (a CI runner, su) set no USER.
+    const QByteArray savedUser = qgetenv("USER");
+    qputenv("USER", "clerk");
+    const auto restoreUser = qScopeGuard([&savedUser] {
+        if (savedUser.isNull())
+            qunsetenv("USER");
+        else
+            qputenv("USER", savedUser);
+    });
     TestFolder folder;
     seedRecords();
     Db::exec(u"update kddinfo set A20 = ?"_s, {u"√"_s});
@@ -173,7 +183,7 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
     }
     QCOMPARE(receivers, (QStringList{u"孙七"_s, u"赵六"_s, u"张伟"_s, u"李四"_s}));
     // One log row per page, naming the command line; nothing else in the data file changed.
-    const QString operatorColumn = u"【命令行】"_s + qEnvironmentVariable("USER");
+    const QString operatorColumn = u"【命令行】clerk"_s;
     QCOMPARE(rows(u"select A03, A04 from rz order by A00"_s),
              QList<QStringList>(4, QStringList{operatorColumn, u"快递单连续打印"_s}));
     QCOMPARE(kddinfoRows(), before);
