@@ -2,7 +2,6 @@
 
 #include "AddressBook.h"
 #include "AddressBookStore.h"
-#include "Clock.h"
 #include "Db.h"
 #include "PinyinWubi.h"
 #include "WaybillStore.h"
@@ -232,6 +231,31 @@ QMap<QString, QString> rowValues(ExchangeBook book, const QStringList& fields, c
     return values;
 }
 
+// One row of the file as the record it gives the book, or nothing when the row is skipped: a
+// row with more or fewer fields than the header, or a waybill whose date is no date. A skipped
+// row is listed in result with its reason. Waybill records come dated (the file's date, else
+// today's); the codes of an address book entry are left as the file gives them.
+std::optional<QMap<QString, QString>> recordOfRow(ExchangeBook book, const QStringList& fields,
+                                                  qsizetype width, int line, const QStringList& mapping,
+                                                  bool joinParts, ImportResult& result)
+{
+    const auto skip = [&](const QString& reason, int& count) {
+        result.skipped << SkippedRow{line, reason, fields};
+        ++count;
+        return std::nullopt;
+    };
+    if (fields.size() != width)
+        return skip(u"字段数 %1 与标题行的 %2 不符"_s.arg(fields.size()).arg(width), result.raggedRows);
+    QMap<QString, QString> values = rowValues(book, fields, mapping, joinParts);
+    if (isAddressBook(book))
+        return values;
+    const QString dateText = values.take(u"A12"_s);
+    const QDate day = dateText.isEmpty() ? QDate() : fileDate(dateText);
+    if (!dateText.isEmpty() && !day.isValid())
+        return skip(u"日期 %1 无效"_s.arg(dateText), result.badDates);
+    return WaybillStore::dated(values, day);
+}
+
 } // namespace
 
 QString bookName(ExchangeBook book)
@@ -361,12 +385,11 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
         }
         const QStringList& fields = table.rows.at(index);
         const int line = int(index) + 2;
-        if (fields.size() != width) {
-            skip(line, u"字段数 %1 与标题行的 %2 不符"_s.arg(fields.size()).arg(width), fields,
-                 result.raggedRows);
+        std::optional<QMap<QString, QString>> record =
+            recordOfRow(book, fields, width, line, mapping, joinParts, result);
+        if (!record)
             continue;
-        }
-        QMap<QString, QString> values = rowValues(book, fields, mapping, joinParts);
+        QMap<QString, QString>& values = *record;
 
         if (isAddressBook(book)) {
             // Codes the file leaves empty are computed from the name as the window does when the
@@ -393,16 +416,7 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
             continue;
         }
 
-        const QString dateText = values.take(u"A12"_s);
-        QDate day;
-        if (!dateText.isEmpty()) {
-            day = fileDate(dateText);
-            if (!day.isValid()) {
-                skip(line, u"日期 %1 无效"_s.arg(dateText), fields, result.badDates);
-                continue;
-            }
-        }
-        WaybillStore::insert(values, day.isValid() ? day : Clock::today());
+        WaybillStore::insertDated(values);
         ++result.imported;
     }
     if (progress && !progress(int(table.rows.size()))) {
@@ -423,24 +437,12 @@ QList<QMap<QString, QString>> waybillRecords(const Table& table, const QStringLi
     const bool joinParts = mapping.contains(kCityPart) || mapping.contains(kDistrictPart);
     QList<QMap<QString, QString>> records;
     for (qsizetype index = 0; index < table.rows.size(); ++index) {
-        const QStringList& fields = table.rows.at(index);
-        const int line = int(index) + 2;
-        if (fields.size() != table.header.size()) {
-            result.skipped << SkippedRow{
-                line, u"字段数 %1 与标题行的 %2 不符"_s.arg(fields.size()).arg(table.header.size()), fields};
-            ++result.raggedRows;
-            continue;
+        if (std::optional<QMap<QString, QString>> record =
+                recordOfRow(ExchangeBook::Waybills, table.rows.at(index), table.header.size(), int(index) + 2,
+                            mapping, joinParts, result)) {
+            records << *record;
+            ++result.imported;
         }
-        QMap<QString, QString> values = rowValues(ExchangeBook::Waybills, fields, mapping, joinParts);
-        const QString dateText = values.take(u"A12"_s);
-        const QDate day = dateText.isEmpty() ? QDate() : fileDate(dateText);
-        if (!dateText.isEmpty() && !day.isValid()) {
-            result.skipped << SkippedRow{line, u"日期 %1 无效"_s.arg(dateText), fields};
-            ++result.badDates;
-            continue;
-        }
-        records << WaybillStore::dated(values, day);
-        ++result.imported;
     }
     return records;
 }

@@ -37,7 +37,7 @@ struct PlacedItem {
         Barcode,  // the text as Code 128 bars across the rectangle, the text itself below them
     };
     Kind kind = Kind::Text;
-    QString element; // the element it comes from, e.g. "suiMemo1"
+    QString element; // the stored key of the element it comes from
     QRect rect;
     QString text;
     QString fontFace;

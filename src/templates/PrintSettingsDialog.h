@@ -20,7 +20,7 @@ class PrintSettingsDialog : public ModalWindow {
 public:
     explicit PrintSettingsDialog(TemplateDesigner& designer);
 
-    // Check boxes by the key of the element they show or hide ("suiMemo1" …, "SqhLabel1", "C4Memo").
+    // Check boxes by the stored key of the element they show or hide.
     QCheckBox* checkBox(const QString& name) const { return m_checks.value(name); }
     // "receiverPostcodeSpacing", "senderPostcodeSpacing", "topMargin", "leftMargin", "paperWidth",
     // "paperHeight".

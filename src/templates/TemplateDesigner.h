@@ -35,7 +35,7 @@ public:
     void setElementShown(const QString& name, bool shown);
     // The character spacing of postcode 0 or 1, as one step that can be undone.
     void setPostcodeSpacing(int which, int spacing);
-    // The two spaced postcode labels: 0 the receiver's (SqhLabel1), 1 the sender's.
+    // The two spaced postcode labels: 0 the receiver's, 1 the sender's.
     SpacedLabel* postcodeLabel(int which) const { return m_postcodes[which]; }
     ElementBox* box(const QString& name) const { return m_boxes.value(name); }
     QWidget* elementWidget(const QString& name) const;

@@ -41,7 +41,7 @@ qint32 colourCode(const QColor& colour);
 // what the designer hands out and what a printed page is composed from. Positions are
 // designer pixels measured from the top-left corner of the background picture.
 struct TemplateElement {
-    QString name; // the key in column A02, e.g. "suiMemo1"
+    QString name; // the element's stored key in column A02
     ElementKind kind = ElementKind::Text;
     int left = 0;
     int top = 0;
@@ -63,9 +63,9 @@ struct TemplateElement {
 };
 
 // The built-in place and look of every element: what a template without a row for an
-// element shows. In designer order: suiMemo1 to suiMemo16, B1Memo to B3Memo, C1Memo to
-// C4Memo, SqhLabel1, SqhLabel2, the barcode Barcode1 (hidden unless a template shows it),
-// then the handles suiMemo17 and suiMemo18.
+// element shows. In designer order: the sixteen text fields, the three fields of country,
+// province and reverse-charge account, the four mark boxes, the two postcodes, the barcode
+// (hidden unless a template shows it), then the two postcode handles.
 struct BuiltInElement {
     TemplateElement element; // with its default text
     QString hint;            // tool tip, may be empty

@@ -59,8 +59,11 @@ WaybillRecord dated(const WaybillRecord& inputs, const QDate& entered)
 
 void insert(const WaybillRecord& inputs, const QDate& entered)
 {
-    const WaybillRecord record = dated(inputs, entered);
+    insertDated(dated(inputs, entered));
+}
 
+void insertDated(const WaybillRecord& record)
+{
     QVariantList values;
     QStringList marks;
     for (const QString& column : insertColumns()) {

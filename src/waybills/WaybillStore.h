@@ -28,6 +28,8 @@ QString listStatement();
 // day of entry: today, or the given day for a record imported with its own date; A20 (the
 // query window's mark) is left without a value.
 void insert(const WaybillRecord& inputs, const QDate& entered = {});
+// Stores a record whose date columns are already set (see dated).
+void insertDated(const WaybillRecord& record);
 // The record with its four date columns (A12 yyyy-MM-dd, A13 year, A14 month, A15 day) set to
 // entered, or to today when entered is no valid date, as insert stores them.
 WaybillRecord dated(const WaybillRecord& inputs, const QDate& entered = {});

@@ -181,7 +181,7 @@ void TestDesigner::mouseDrags_data()
     QTest::addColumn<QPoint>("pressAt");
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QRect>("expected");
-    // suiMemo2 starts at left 72, top 96, 120 x 18.
+    // The second text field starts at left 72, top 96, 120 x 18.
     QTest::newRow("move from the middle") << QPoint(60, 4) << QPoint(100, 50) << QRect(172, 146, 120, 18);
     QTest::newRow("click without dragging stays") << QPoint(60, 4) << QPoint() << QRect(72, 96, 120, 18);
     QTest::newRow("bottom-left corner") << QPoint(5, 13) << QPoint(-20, 10) << QRect(52, 96, 140, 28);
@@ -509,7 +509,7 @@ void TestDesigner::closingWithChangesAsks_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::addColumn<QString>("stored"); // column A04 of suiMemo2 afterwards
+    QTest::addColumn<QString>("stored"); // column A04 of the second text field afterwards
     QTest::newRow("save") << int(Dialogs::SaveChoice::Save) << true << u"82"_s;
     QTest::newRow("discard") << int(Dialogs::SaveChoice::Discard) << true << u"72"_s;
     QTest::newRow("cancel") << int(Dialogs::SaveChoice::Cancel) << false << u"72"_s;

@@ -229,7 +229,7 @@ void TestTemplateLogic::applyRowRules_data()
     QTest::addColumn<int>("styleCode");
     QTest::addColumn<bool>("underlineAfter");
     QTest::addColumn<int>("spacingAfter");
-    // suiMemo1 is underlined by default; an unknown code leaves that as it was.
+    // The first text field is underlined by default; an unknown code leaves that as it was.
     QTest::newRow("text height 3 opens as 5") << u"suiMemo1"_s << 3 << 5 << 0 << false << 0;
     QTest::newRow("text height 5 stays") << u"suiMemo1"_s << 5 << 5 << 0 << false << 0;
     QTest::newRow("check mark height 0 opens as 5") << u"C1Memo"_s << 0 << 5 << 0 << false << 0;

@@ -91,14 +91,11 @@ QHash<char32_t, char> pinyinInitials(const QByteArray& text)
     return initials;
 }
 
-// Entries follow the "..." line as "text<TAB>code<TAB>weight<TAB>stem"; lines starting with
-// '#' are left out. A character's full code is its longest code; codes on the z key are the
-// dictionary's wildcard entries for radicals and are not codes a user types. Among equally
-// long codes the most frequent wins, then the first in letter order, so the result never
-// depends on the order of the file.
-QHash<char32_t, QByteArray> wubiCodes(const QByteArray& text)
+// The entries of a rime dictionary: the lines after its "..." line, split at tabs, without
+// empty lines, comments ('#') and lines of fewer than two fields.
+QList<QList<QByteArray>> dictionaryEntries(const QByteArray& text)
 {
-    QHash<char32_t, WubiChoice> choices;
+    QList<QList<QByteArray>> entries;
     bool inEntries = false;
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
@@ -108,9 +105,25 @@ QHash<char32_t, QByteArray> wubiCodes(const QByteArray& text)
         }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() < 2)
-            continue;
+        QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 2)
+            entries << fields;
+    }
+    return entries;
+}
+
+// Entries follow the "..." line as "text<TAB>code<TAB>weight<TAB>stem"; lines starting with
+// '#' are left out. A character's full code is its longest code; codes on the z key are the
+// dictionary's wildcard entries for radicals and are not codes a user types. Among equally
+// long codes the most frequent wins, then the first in letter order, so the result never
+// depends on the order of the file.
+QHash<char32_t, QByteArray> wubiCodes(const QByteArray& text)
+{
+    QHash<char32_t, WubiChoice> choices;
+    const QList<QList<QByteArray>> entries = dictionaryEntries(text);
+    if (entries.isEmpty())
+        fail(u"no entries in the wubi dictionary"_s);
+    for (const QList<QByteArray>& fields : entries) {
         const QList<uint> text32 = QString::fromUtf8(fields[0]).toUcs4();
         const QByteArray code = fields[1].trimmed();
         if (text32.size() != 1 || code.isEmpty() || code.size() > 4 || code.startsWith('z'))
@@ -128,8 +141,6 @@ QHash<char32_t, QByteArray> wubiCodes(const QByteArray& text)
         if (better)
             best = {code, weight};
     }
-    if (!inEntries)
-        fail(u"no entries in the wubi dictionary"_s);
     QHash<char32_t, QByteArray> codes;
     for (auto it = choices.cbegin(); it != choices.cend(); ++it)
         codes.insert(it.key(), it.value().code);
@@ -178,18 +189,7 @@ QByteArray initialsOf(const QByteArray& reading)
 WordList wordList(const QByteArray& text)
 {
     WordList list;
-    bool inEntries = false;
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-        if (!inEntries) {
-            inEntries = line == "...";
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() < 2)
-            continue;
+    for (const QList<QByteArray>& fields : dictionaryEntries(text)) {
         const QString word = QString::fromUtf8(fields[0]);
         const QList<uint> points = word.toUcs4();
         const QByteArray initials = initialsOf(fields[1]);
@@ -207,7 +207,7 @@ WordList wordList(const QByteArray& text)
             (weight == found->weight && initials < found->initials))
             list.words.insert(word, {initials, weight});
     }
-    if (!inEntries || list.total <= 0)
+    if (list.total <= 0)
         fail(u"no entries in the word list"_s);
     return list;
 }
