@@ -5,12 +5,14 @@
 -- Text columns compare without regard to ASCII letter case, as the program's searches always
 -- have; with that collation SQLite serves "like 'abc%'" from the indexes below.
 
+-- The operation log; A05 is the workstation (host name) that wrote the row.
 CREATE TABLE rz (
     A00 INTEGER PRIMARY KEY AUTOINCREMENT,
     A01 TEXT,
     A02 TEXT,
     A03 TEXT,
-    A04 TEXT
+    A04 TEXT,
+    A05 TEXT
 );
 
 CREATE TABLE kdd (

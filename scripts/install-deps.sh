@@ -26,6 +26,8 @@ packages=(
     libzint-dev zbar-tools
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
+    # PostgreSQL: the server engine's Qt driver, and a throwaway server for the tests
+    libqt6sql6-psql postgresql
 )
 if [ "${1:-}" = "--package" ]; then
     # dpkg-shlibdeps computes the package's dependencies; lintian, appstreamcli and

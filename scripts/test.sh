@@ -3,16 +3,25 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the test that made
 # it. CTest prints its summary after each pass. A CUPS-PDF print queue is the default printer
 # while the tests run (one test prints through it), and is removed again afterwards, with
-# cupsd stopped if it was started for the tests.
+# cupsd stopped if it was started for the tests. A throwaway PostgreSQL server (a cluster in a
+# temporary folder, on a Unix socket only) serves the normal pass's "_server" runs of the store
+# tests, and is stopped and removed afterwards.
 #
 #   scripts/test.sh             both passes
 #   ZT_SANITIZE_PASS=0 scripts/test.sh   the normal pass only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-trap 'scripts/print-queue.sh stop' EXIT
+ZT_TEST_PGCLUSTER=
+trap 'scripts/print-queue.sh stop; scripts/pg-cluster.sh stop "$ZT_TEST_PGCLUSTER"' EXIT
 if ! scripts/print-queue.sh start; then
     echo "test.sh: no print queue; the print queue test will be skipped" >&2
+fi
+if cluster=$(scripts/pg-cluster.sh start); then
+    eval "$cluster"
+    export ZT_TEST_PGHOST ZT_TEST_PGUSER
+else
+    echo "test.sh: no PostgreSQL server could be started; the _server tests will be skipped" >&2
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
@@ -24,5 +33,7 @@ if [ "${ZT_SANITIZE_PASS:-1}" != 0 ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$PWD/tests/asan-suppressions.txt"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+    # The server runs of the store tests go through the same code as the normal pass's; the
+    # sanitizers look at it there in the data file runs.
+    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -LE server
 fi

@@ -26,13 +26,10 @@ QString listStatement(const AddressBook& book)
 
 QString lookupStatement(const AddressBook& book)
 {
-    return u"Select * from "_s + book.table +
-           u"\n"
-           "where (A01 like :Code1\n"
-           "   or A02 like :Code2\n"
-           "   or A03 like :Code3\n"
-           "   or A04 like :Code4\n"
-           "   or A05 like :Code5)"_s;
+    QStringList matches;
+    for (const QString& column : {u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s})
+        matches << Db::Sql::startsWith(column);
+    return u"Select * from "_s + book.table + u"\nwhere ("_s + matches.join(u"\n   or "_s) + u')';
 }
 
 QVariantList lookupValues(const QString& typed)
@@ -57,8 +54,9 @@ QSqlQuery prepared(const QString& sql)
 } // namespace
 
 Saver::Saver(const AddressBook& book)
-    : m_book(book), m_findCode(prepared(u"Select A01 from "_s + book.table + u" where A01=?"_s)),
-      m_findName(prepared(u"Select A02 from "_s + book.table + u" where A02=?"_s))
+    : m_book(book),
+      m_findCode(prepared(u"Select A01 from "_s + book.table + u" where "_s + Db::Sql::sameText(u"A01"_s))),
+      m_findName(prepared(u"Select A02 from "_s + book.table + u" where "_s + Db::Sql::sameText(u"A02"_s)))
 {
     QStringList marks;
     for (qsizetype column = 0; column < book.columns.size(); ++column)
@@ -87,8 +85,30 @@ SaveOutcome Saver::save(const AddressBookEntry& entry)
 
     for (qsizetype column = 0; column < m_book.columns.size(); ++column)
         m_insert.bindValue(int(column), stored(entry.value(m_book.columns.at(column))));
-    Db::exec(m_insert);
-    return SaveOutcome::Saved;
+    if (!Db::onServer()) {
+        Db::exec(m_insert);
+        return SaveOutcome::Saved;
+    }
+    // On the server another workstation may have saved the same code or name since the check:
+    // the unique index refuses the second row, and the save reports the duplicate as the check
+    // would have. Inside a transaction (an import) a savepoint keeps the refusal from undoing
+    // the rows saved before.
+    const bool nested = Db::inTransaction();
+    if (nested)
+        Db::execStatement(u"SAVEPOINT book_entry"_s);
+    if (m_insert.exec()) {
+        if (nested)
+            Db::execStatement(u"RELEASE SAVEPOINT book_entry"_s);
+        return SaveOutcome::Saved;
+    }
+    const QSqlError error = m_insert.lastError();
+    if (nested)
+        Db::execStatement(u"ROLLBACK TO SAVEPOINT book_entry"_s);
+    if (!Db::isDuplicateKey(error))
+        throw ZtError(Db::errorText(error));
+    return found(m_findCode, code) || error.databaseText().contains(u"_a01"_s, Qt::CaseInsensitive)
+               ? SaveOutcome::DuplicateCode
+               : SaveOutcome::DuplicateName;
 }
 
 void remove(const AddressBook& book, const QString& key)

@@ -1,7 +1,9 @@
 #include "DataFile.h"
 
+#include "DatabaseSettings.h"
 #include "Db.h"
 #include "ProgramFolder.h"
+#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ QString dataFilePath()
 
 void OpenDataFile()
 {
-    Db::openFile(dataFilePath());
+    DatabaseSettings::open(SettingsStore(), dataFilePath());
 }
 
 QStringList backupFilesNewestFirst()
@@ -50,5 +52,8 @@ QString startProblemText(const DataFileError& error)
     case DataFileError::Kind::Unusable:
         break;
     }
+    // On the server the reason is the server's own (not reachable, login refused, …).
+    if (Db::onServer() || !DatabaseSettings::read(SettingsStore()).problem.isEmpty())
+        return u"    不能连接数据库,请联系作者！！\n\n"_s + error.message();
     return u"    不能连接数据库,请联系作者！！"_s;
 }

@@ -34,7 +34,8 @@ LogWindow::LogWindow(QWidget* parent) : ModalWindow(parent)
     m_grid->setAccessibleName(u"日志明细"_s);
     m_grid->setColumns({
         {u"A01"_s, u"日期"_s, 156, Qt::AlignCenter},
-        {u"A02"_s, u"计算机名"_s, 98, Qt::AlignCenter},
+        // The computer that wrote the row (A05; A02 stays empty as it always was written).
+        {u"A05"_s, u"计算机名"_s, 98, Qt::AlignCenter},
         {u"A03"_s, u"操作员"_s, 141, Qt::AlignCenter},
         {u"A04"_s, u"操作内容"_s, 178, Qt::AlignLeft | Qt::AlignVCenter},
     });

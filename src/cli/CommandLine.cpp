@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "BookExchange.h"
+#include "DatabaseSettings.h"
 #include "Db.h"
 #include "Fonts.h"
 #include "OperationLog.h"
@@ -8,6 +9,7 @@
 #include "PrintEngine.h"
 #include "PrintRequest.h"
 #include "ProgramFolder.h"
+#include "SettingsStore.h"
 #include "TableFile.h"
 #include "TemplateStore.h"
 #include "WaybillStore.h"
@@ -83,7 +85,10 @@ bool wholeNumber(const QString& text)
 QSqlQuery selectRecords(const PrintOptions& options)
 {
     QSqlQuery query(Db::connection());
-    query.setForwardOnly(true);
+    // On the data file the rows are read as the walk reaches them. The server's driver would
+    // stream a forward-only result and lose it to the next statement on the connection (the
+    // log row, a template read), so there the result is read whole.
+    query.setForwardOnly(!Db::onServer());
     const BoundStatement select = QueryStore::storedSelect(options.criteria, options.markedOnly);
     if (!query.prepare(select.sql))
         throw ZtError(u"无法读取快递单: %1"_s.arg(query.lastError().text()));
@@ -96,7 +101,7 @@ QSqlQuery selectRecords(const PrintOptions& options)
 int countRecords(const PrintOptions& options)
 {
     const BoundStatement select = QueryStore::storedSelect(options.criteria, options.markedOnly);
-    QSqlQuery count = Db::exec(u"select count(*) from ("_s + select.sql + u")"_s, select.values);
+    QSqlQuery count = Db::exec(u"select count(*) from ("_s + select.sql + u") selected"_s, select.values);
     return count.next() ? count.value(0).toInt() : 0;
 }
 
@@ -107,14 +112,20 @@ bool openDataFile(const QString& programDir, QTextStream& err)
     if (!programDir.isEmpty())
         qputenv(ProgramFolder::kOverrideVariable, QDir(programDir).absolutePath().toLocal8Bit());
     const QString dataFile = ProgramFolder::file(u"data/zt.db"_s);
-    if (!QFileInfo(dataFile).isFile()) {
+    const SettingsStore settings;
+    const bool server = DatabaseSettings::read(settings).server;
+    if (!server && !QFileInfo(dataFile).isFile()) {
         err << u"找不到数据文件 %1\nData file not found: %1\n"_s.arg(QDir::toNativeSeparators(dataFile));
         return false;
     }
     try {
-        Db::openFile(dataFile);
+        DatabaseSettings::open(settings, dataFile);
     } catch (const ZtError& error) {
-        err << u"无法打开数据文件 %1: %2\nCannot open the data file.\n"_s.arg(dataFile, error.message());
+        if (server)
+            err << u"无法连接数据库服务器: %1\nCannot connect to the database server.\n"_s.arg(
+                error.message());
+        else
+            err << u"无法打开数据文件 %1: %2\nCannot open the data file.\n"_s.arg(dataFile, error.message());
         return false;
     }
     return true;

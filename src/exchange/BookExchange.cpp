@@ -189,12 +189,17 @@ class LargerPageCache {
 public:
     LargerPageCache()
     {
+        // The server keeps its own cache; this is about the data file's connection.
+        if (Db::onServer())
+            return;
         QSqlQuery size = Db::exec(u"pragma cache_size"_s);
         m_previous = size.next() ? size.value(0).toInt() : -2000;
         Db::exec(u"pragma cache_size = -65536"_s);
     }
     ~LargerPageCache()
     {
+        if (Db::onServer())
+            return;
         try {
             Db::exec(u"pragma cache_size = %1"_s.arg(m_previous));
         } catch (const ZtError&) {

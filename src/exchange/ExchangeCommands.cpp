@@ -107,7 +107,7 @@ void exportBook(QWidget* parent, ExchangeBook book, LogWriter* log, const QStrin
         return;
     const QString select = sql.isEmpty() ? BookExchange::wholeBookStatement(book) : sql;
     guarded(parent, [&] {
-        QSqlQuery count = Db::exec(u"select count(*) from ("_s + select + u")"_s, values);
+        QSqlQuery count = Db::exec(u"select count(*) from ("_s + select + u") listed"_s, values);
         const int total = count.next() ? count.value(0).toInt() : 0;
         std::unique_ptr<Dialogs::Progress> progress;
         bool cancelled = false;

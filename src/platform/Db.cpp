@@ -1,11 +1,17 @@
 #include "Db.h"
 
 #include "Dialogs.h"
+#include "ProgramFolder.h"
+#include "Schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +74,25 @@ QString& lastPath()
     return path;
 }
 
+// The engine of the shared connection and, on the server, where it is.
+Engine& currentEngine()
+{
+    static Engine engine = Engine::File;
+    return engine;
+}
+
+ServerAddress& lastServer()
+{
+    static ServerAddress address;
+    return address;
+}
+
+int& transactionDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 int primaryCode(const QSqlError& error)
 {
     bool ok = false;
@@ -85,7 +110,7 @@ QStringList columnsOf(const QString& table)
         return names;
     };
     if (table == u"rz"_s)
-        return serials(u"A"_s, 0, 4);
+        return serials(u"A"_s, 0, 4); // A05 (the workstation) is added to older files on opening
     if (table == u"kdd"_s)
         return serials(u"A"_s, 0, 2);
     if (table == u"setup"_s)
@@ -172,11 +197,241 @@ QSqlDatabase connection()
     return QSqlDatabase::database(name, false);
 }
 
+namespace {
+
+// The shared connection made anew for the driver when it was made for the other engine.
+QSqlDatabase connectionWithDriver(const QString& driver)
+{
+    const QString name = QString::fromLatin1(kConnectionName);
+    if (QSqlDatabase::contains(name)) {
+        bool sameDriver = false;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+            sameDriver = db.driverName() == driver;
+        }
+        if (sameDriver)
+            return QSqlDatabase::database(name, false);
+        QSqlDatabase::removeDatabase(name);
+    }
+    return QSqlDatabase::addDatabase(driver, name);
+}
+
+// What a server connection is set to once open: a search pattern is planned for its value
+// (so a prefix search uses its index also when the statement runs many times), and notices
+// stay off the error texts.
+const QStringList& serverSessionSettings()
+{
+    static const QStringList settings{u"SET plan_cache_mode = force_custom_plan"_s,
+                                      u"SET client_min_messages = warning"_s};
+    return settings;
+}
+
+void configure(QSqlDatabase& db, const ServerAddress& address)
+{
+    db.setHostName(address.host);
+    db.setPort(address.port > 0 ? address.port : -1);
+    db.setDatabaseName(address.name);
+    db.setUserName(address.user);
+    db.setConnectOptions(u"connect_timeout=5"_s);
+}
+
+QString serverReason(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+[[noreturn]] void failServer(QSqlDatabase& db, const QString& reason)
+{
+    db.close();
+    throw DataFileError(DataFileError::Kind::Unusable, reason);
+}
+
+QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QStringList result;
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        // The server prepares only selects and row changes; settings and tables are made by
+        // statements run as they are.
+        const bool ran = values.isEmpty() ? query.exec(sql) : (query.prepare(sql) && [&] {
+            for (const QVariant& value : values)
+                query.addBindValue(value);
+            return query.exec();
+        }());
+        if (ran) {
+            while (query.next())
+                result << query.value(0).toString();
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        failServer(db, serverReason(error));
+    return result;
+}
+
+// Makes the program's tables in an empty server database, or checks those that are there.
+void prepareServerTables(QSqlDatabase& db)
+{
+    if (!db.transaction())
+        failServer(db, serverReason(db.lastError()));
+    // Two workstations starting at once on an empty database: the second waits here and then
+    // finds the tables made.
+    serverRows(db, u"select pg_advisory_xact_lock(7306100)"_s);
+    const QString tablesSql =
+        u"select lower(table_name) from information_schema.tables where table_schema = current_schema()"_s;
+    QStringList present = serverRows(db, tablesSql);
+    const QStringList required = requiredTables();
+    const bool none = std::none_of(required.cbegin(), required.cend(),
+                                   [&present](const QString& table) { return present.contains(table); });
+    const QStringList statements = none ? Schema::serverStatements() : Schema::serverAdditions();
+    for (const QString& statement : statements)
+        serverRows(db, statement);
+    if (none)
+        present = serverRows(db, tablesSql);
+    for (const QString& table : required) {
+        if (!present.contains(table))
+            failServer(db, u"数据库缺少表 %1"_s.arg(table));
+        const QStringList columns = serverRows(db,
+                                               u"select upper(column_name) from information_schema.columns "
+                                               u"where table_schema = current_schema() "
+                                               "and lower(table_name) = ?"_s,
+                                               {table});
+        for (const QString& column :
+             columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList())) {
+            if (!columns.contains(column))
+                failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
+        }
+    }
+    if (!db.commit())
+        failServer(db, serverReason(db.lastError()));
+}
+
+} // namespace
+
+void openServer(const ServerAddress& address)
+{
+    currentEngine() = Engine::Server;
+    lastServer() = address;
+    lastPath().clear();
+    QSqlDatabase db = connectionWithDriver(u"QPSQL"_s);
+    if (!db.isValid())
+        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
+    configure(db, address);
+    if (!db.open())
+        failServer(db, serverReason(db.lastError()));
+    for (const QString& setting : serverSessionSettings())
+        serverRows(db, setting);
+    prepareServerTables(db);
+}
+
+QString tryServer(const ServerAddress& address)
+{
+    const QString name = u"server-check"_s;
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        if (!db.isValid()) {
+            reason = u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s;
+        } else {
+            configure(db, address);
+            if (!db.open())
+                reason = serverReason(db.lastError());
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reason;
+}
+
+Engine engine()
+{
+    return currentEngine();
+}
+
+QString hostName()
+{
+    return QSysInfo::machineHostName();
+}
+
+QString workstation()
+{
+    const QByteArray place = (ProgramFolder::path() + u'\n' + QDir::homePath()).toUtf8();
+    return hostName() + u'/' +
+           QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha256).toHex().left(8));
+}
+
+bool inTransaction()
+{
+    return transactionDepth() > 0;
+}
+
+bool isDuplicateKey(const QSqlError& error)
+{
+    // SQLSTATE 23505 on the server; SQLite's extended code for a unique index.
+    return error.nativeErrorCode() == u"23505"_s || error.nativeErrorCode() == u"2067"_s;
+}
+
+namespace Sql {
+
+QString startsWith(const QString& text)
+{
+    return onServer() ? u"lower(%1) like lower(?) escape ''"_s.arg(text) : text + u" like ?"_s;
+}
+
+QString noIndex(const QString& column)
+{
+    return onServer() ? column : u"+"_s + column;
+}
+
+QString sameText(const QString& column)
+{
+    return onServer() ? u"lower(%1) = lower(?)"_s.arg(column) : column + u"=?"_s;
+}
+
+QString isNot()
+{
+    return onServer() ? u"is distinct from"_s : u"is not"_s;
+}
+
+QString recordSource()
+{
+    if (!onServer())
+        return u"kddinfo"_s;
+    QStringList columns;
+    for (const QString& column : columnsOf(u"kddinfo"_s)) {
+        columns << (column == u"A20"_s
+                        ? u"coalesce(m.mark, case when k.A00 <= b.upto then '√' else '' end) as A20"_s
+                        : u"k."_s + column);
+    }
+    return u"(select "_s + columns.join(u',') +
+           u" from kddinfo k left join kddmarkbase b on b.workstation = ?"
+           " left join kddmark m on m.workstation = ? and m.serial = k.A00) kddinfo"_s;
+}
+
+QVariantList recordSourceValues()
+{
+    if (!onServer())
+        return {};
+    return {workstation(), workstation()};
+}
+
+void lockTemplate(const QString& name)
+{
+    if (onServer())
+        Db::exec(u"select pg_advisory_xact_lock(hashtext(lower(?)))"_s, {name});
+}
+
+} // namespace Sql
+
 void openFile(const QString& path)
 {
-    QSqlDatabase db = connection();
-    if (db.isOpen())
-        db.close();
+    currentEngine() = Engine::File;
+    QSqlDatabase db = connectionWithDriver(u"QSQLITE"_s);
     // The SQLite driver would create a missing file; the program never creates its data file.
     lastPath() = path;
     if (!QFileInfo(path).isFile())
@@ -220,10 +475,17 @@ void openFile(const QString& path)
     }
     startCheck(db, u"PRAGMA busy_timeout=%1"_s.arg(kBusyMilliseconds));
     addMissingIndexes(db);
+    // The log's workstation column, for files made before it; a file that cannot take it
+    // (read only) cannot take log rows either.
+    if (!startCheck(db, u"select upper(name) from pragma_table_info('rz')"_s).contains(u"A05"_s))
+        QSqlQuery(db).exec(u"ALTER TABLE rz ADD COLUMN A05 TEXT"_s);
+    currentEngine() = Engine::File;
 }
 
 void close()
 {
+    if (!QSqlDatabase::contains(QString::fromLatin1(kConnectionName)))
+        return;
     QSqlDatabase db = connection();
     if (db.isOpen())
         db.close();
@@ -236,6 +498,24 @@ bool isOpen()
 
 void ensureOpen()
 {
+    if (onServer()) {
+        if (inTransaction())
+            return;
+        if (isOpen()) {
+            QSqlQuery ping(connection());
+            if (ping.exec(u"select 1"_s))
+                return;
+        }
+        // Dropped by the server (a restart, a network break): one new connection, or the reason.
+        try {
+            openServer(lastServer());
+        } catch (const ZtError& error) {
+            throw ZtError(
+                u"与数据库服务器的连接已断开，重新连接失败：\n%1\n\n下一个操作会再次尝试连接。"_s.arg(
+                    error.message()));
+        }
+        return;
+    }
     if (isOpen() || lastPath().isEmpty())
         return;
     // A file briefly held by another program (a backup tool, a copy) is often free a moment
@@ -266,6 +546,13 @@ QSqlQuery exec(const QString& sql, const QVariantList& values)
     return query;
 }
 
+void execStatement(const QString& sql)
+{
+    QSqlQuery query(connection());
+    if (!query.exec(sql))
+        throw ZtError(errorText(query.lastError()));
+}
+
 void exec(QSqlQuery& query)
 {
     if (!query.exec())
@@ -276,12 +563,15 @@ Transaction::Transaction()
 {
     if (!connection().transaction())
         throw ZtError(errorText(connection().lastError()));
+    ++transactionDepth();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
         connection().rollback();
+        --transactionDepth();
+    }
 }
 
 void Transaction::commit()
@@ -289,6 +579,7 @@ void Transaction::commit()
     if (!connection().commit())
         throw ZtError(errorText(connection().lastError()));
     m_done = true;
+    --transactionDepth();
 }
 
 } // namespace Db

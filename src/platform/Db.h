@@ -63,13 +63,56 @@ QSqlDatabase connection();
 // six tables with every column the program uses; otherwise DataFileError says which.
 // A file another process holds busy is waited for two seconds, then reported as busy.
 void openFile(const QString& path);
+
+// Which database the shared connection talks to: the embedded data file, or a PostgreSQL
+// server that several workstations share.
+enum class Engine { File, Server };
+Engine engine();
+inline bool onServer()
+{
+    return engine() == Engine::Server;
+}
+
+// Where the server is, as libpq takes it. No password: libpq finds one in ~/.pgpass (or the
+// file PGPASSFILE names, or the service file), or the server trusts the Unix user (peer).
+struct ServerAddress {
+    QString host; // a host name, or the folder of the server's Unix socket; empty: libpq's default
+    int port = 0; // 0: libpq's default (5432)
+    QString name; // the database
+    QString user; // empty: the Unix user's name
+    bool operator==(const ServerAddress&) const = default;
+};
+
+// Connects the shared connection to the database on the server, closing it first if it is
+// open. An empty database gets the program's tables and first rows (one transaction, also
+// when several workstations start at once); a database that holds some of the tables but not
+// all, or lacks a column, is refused. DataFileError (Unusable) carries the server's reason
+// when it cannot be reached or refuses the login.
+void openServer(const ServerAddress& address);
+
+// Connects to the server on a connection of its own and closes again: empty when it worked,
+// else the server's reason.
+QString tryServer(const ServerAddress& address);
+
 void close();
 bool isOpen();
 
+// The name of this workstation in the shared tables: the host name, with a short mark of the
+// program folder and the user, so that two program folders (or users) on one computer keep
+// their marks apart.
+QString workstation();
+// The host name, as the operation log records it.
+QString hostName();
+
 // Before a command: when the shared connection was lost (closed after a failure), opens the
 // last data file again, trying a few times. Raises ZtError saying the connection could not
-// be restored when the file still cannot be opened; the next command tries again.
+// be restored when the file still cannot be opened; the next command tries again. On the
+// server, a connection the server dropped (a restart) is noticed here and opened again once;
+// when that fails the error carries the server's reason.
 void ensureOpen();
+
+// True while a Transaction is open on the shared connection.
+bool inTransaction();
 
 // The text of a driver error, with the plain reason first for the failures a user can act
 // on (file busy, disk full, file damaged).
@@ -79,6 +122,34 @@ QString errorText(const QSqlError& error);
 QSqlQuery exec(const QString& sql, const QVariantList& values = {});
 // Runs a prepared query that already has its values bound.
 void exec(QSqlQuery& query);
+// Runs a statement without values as it is, unprepared (the server prepares only selects and
+// row changes: savepoints, settings and tables are run this way).
+void execStatement(const QString& sql);
+
+// Whether the error is a unique index refusing a second row with the same key (on the
+// server: the code or name of an address book).
+bool isDuplicateKey(const QSqlError& error);
+
+// The SQL that differs between the data file and the server. The data file's text columns of
+// codes and names compare without regard to ASCII letter case; on the server lower() does it.
+namespace Sql {
+// "the text begins with the bound pattern" (the pattern ends in %; no escape character).
+QString startsWith(const QString& text);
+// The column, kept from leading the search through its index on the data file ("+column"),
+// where SQLite would otherwise choose a worse index than the one the statement leads with.
+QString noIndex(const QString& column);
+// "column equals the bound text" regardless of case.
+QString sameText(const QString& column);
+// "the left differs from the right, a null counting as a value".
+QString isNot();
+// The table the query window reads the records from: kddinfo, where on the server A20 is this
+// workstation's mark; its values (bound first) are workstationValues().
+QString recordSource();
+QVariantList recordSourceValues();
+// Keeps another workstation from saving the template of this name until the transaction
+// ends (the data file has one writer at a time anyway).
+void lockTemplate(const QString& name);
+} // namespace Sql
 
 // All statements run between begin and commit stand or fall together; a Transaction that
 // is destroyed without commit() rolls back.

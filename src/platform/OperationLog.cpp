@@ -12,12 +12,13 @@ namespace OperationLog {
 void write(const QString& text, const QString& operatorTag, const QString& operatorName)
 {
     QSqlQuery query(Db::connection());
-    if (!query.prepare(u"Insert into rz (A01,A02,A03,A04) Values(:A01,:A02,:A03,:A04)"_s))
+    if (!query.prepare(u"Insert into rz (A01,A02,A03,A04,A05) Values(:A01,:A02,:A03,:A04,:A05)"_s))
         throw ZtError(query.lastError().text());
     query.bindValue(u":A01"_s, Clock::today());
     query.bindValue(u":A02"_s, QString(u""_s));
     query.bindValue(u":A03"_s, QString(u"【"_s + operatorTag + u"】"_s + operatorName));
     query.bindValue(u":A04"_s, text);
+    query.bindValue(u":A05"_s, Db::hostName());
     Db::exec(query);
 }
 

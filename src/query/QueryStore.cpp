@@ -6,6 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace QueryStore {
 
+namespace Sql = Db::Sql;
+
 namespace {
 
 qint64 wholeNumber(const QString& text)
@@ -43,7 +45,7 @@ enum class Lead { Serials, Barcode, Receiver, Days };
 qint64 countUpToLimit(const QString& condition, const QVariantList& values)
 {
     QSqlQuery count = Db::exec(u"select count(*) from (select 1 from kddinfo where "_s + condition +
-                                   u" limit %1)"_s.arg(kGatherLimit),
+                                   u" limit %1) found"_s.arg(kGatherLimit),
                                values);
     return count.next() ? count.value(0).toLongLong() : 0;
 }
@@ -71,7 +73,8 @@ Lead chooseLead(const QueryCriteria& criteria, qint64 from, qint64 to)
 enum class AbsentBarcode { AsStored, AsEmpty };
 
 // The condition of the criteria, with its values, as one where clause. Every column but the
-// one that leads carries a unary "+", which keeps SQLite from choosing its index instead.
+// one that leads is kept from its index (on the data file a unary "+"), so that SQLite does
+// not choose another index instead.
 BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent = AbsentBarcode::AsStored)
 {
     const qint64 from = wholeNumber(criteria.serialFrom);
@@ -86,11 +89,12 @@ BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent =
     case Lead::Serials:
         break;
     case Lead::Barcode:
-        where.sql = u"A00 in (select A00 from kddinfo where A19 like ?) and "_s;
+        where.sql = u"A00 in (select A00 from kddinfo where %1) and "_s.arg(Sql::startsWith(u"A19"_s));
         where.values << criteria.barcode.trimmed() + u'%';
         break;
     case Lead::Receiver:
-        where.sql = u"A00 in (select A00 from kddinfo where A16 like ? and A12 between ? and ?) and "_s;
+        where.sql = u"A00 in (select A00 from kddinfo where %1 and A12 between ? and ?) and "_s.arg(
+            Sql::startsWith(u"A16"_s));
         where.values << receiver << start << end;
         break;
     case Lead::Days:
@@ -98,10 +102,13 @@ BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent =
         where.values << start << end;
         break;
     }
-    const QString serial = lead == Lead::Serials ? u"A00"_s : u"+A00"_s;
-    const QString barcode = absent == AbsentBarcode::AsEmpty ? u"coalesce(+A19,'')"_s : u"(+A19)"_s;
-    where.sql += u"(+A16 like ?) and (+A09 like ?) and (%2 like ?) and (+A12 Between ? and ?)"
-                 " and ((%1> ?) and (%1< ?))"_s.arg(serial, barcode);
+    const QString serial = lead == Lead::Serials ? u"A00"_s : Sql::noIndex(u"A00"_s);
+    const QString barcode = absent == AbsentBarcode::AsEmpty
+                                ? u"coalesce(%1,'')"_s.arg(Sql::noIndex(u"A19"_s))
+                                : u"(%1)"_s.arg(Sql::noIndex(u"A19"_s));
+    where.sql += u"(%3) and (%4) and (%2) and (%5 Between ? and ?) and ((%1> ?) and (%1< ?))"_s.arg(
+        serial, Sql::startsWith(barcode), Sql::startsWith(Sql::noIndex(u"A16"_s)),
+        Sql::startsWith(Sql::noIndex(u"A09"_s)), Sql::noIndex(u"A12"_s));
     where.values << receiver << criteria.senderName.trimmed() + u'%' << criteria.barcode.trimmed() + u'%'
                  << start << end << from << to;
     return where;
@@ -116,24 +123,41 @@ void prepareForQuery()
     // that has been queried before costs next to nothing here.
     Db::Transaction transaction;
     Db::exec(u"Update kddinfo set A19='' where A19 is null"_s);
-    Db::exec(u"Update kddinfo set A20='√' where A20 is not '√'"_s);
+    if (Db::onServer()) {
+        // Each workstation marks for itself: every record there is now counts as marked for
+        // this one, and its own earlier marks are forgotten. Other workstations' marks stay.
+        const QString workstation = Db::workstation();
+        Db::exec(u"delete from kddmark where workstation = ?"_s, {workstation});
+        Db::exec(u"insert into kddmarkbase (workstation, upto) select ?, coalesce(max(A00), 0) from kddinfo "
+                 "on conflict (workstation) do update set upto = excluded.upto"_s,
+                 {workstation});
+    } else {
+        Db::exec(u"Update kddinfo set A20='√' where A20 is not '√'"_s);
+    }
     transaction.commit();
 }
 
+namespace {
+// The select of the records the where clause finds, newest first, with the mark of this
+// workstation in A20.
+BoundStatement selectWhere(const BoundStatement& where, const QString& more = QString())
+{
+    return {u"Select * from "_s + Db::Sql::recordSource() + u" where "_s + where.sql + more +
+                u" order by A00 desc"_s,
+            Db::Sql::recordSourceValues() + where.values};
+}
+} // namespace
+
 BoundStatement select(const QueryCriteria& criteria)
 {
-    BoundStatement where = whereClause(criteria);
-    where.sql = u"Select * from kddinfo where "_s + where.sql + u" order by A00 desc"_s;
-    return where;
+    return selectWhere(whereClause(criteria));
 }
 
 BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly)
 {
-    BoundStatement where = whereClause(criteria, AbsentBarcode::AsEmpty);
     // A mark counts as isMarked() reads it: any text but blanks.
-    where.sql = u"Select * from kddinfo where "_s + where.sql +
-                (markedOnly ? u" and (trim(coalesce(A20,'')) <> '')"_s : QString()) + u" order by A00 desc"_s;
-    return where;
+    return selectWhere(whereClause(criteria, AbsentBarcode::AsEmpty),
+                       markedOnly ? u" and (trim(coalesce(A20,'')) <> '')"_s : QString());
 }
 
 bool isMarked(const QString& mark)
@@ -152,7 +176,13 @@ void setMarks(const QList<qint64>& serials, bool marked)
         for (qint64 serial : part)
             values << serial;
         const QString places = QString(u",?"_s).repeated(part.size()).mid(1);
-        Db::exec(u"Update kddinfo set A20=? where A20 is not ? and A00 in ("_s + places + u')', values);
+        if (Db::onServer())
+            Db::exec(
+                u"insert into kddmark (workstation, serial, mark) select ?, A00, ? from kddinfo where A00 in ("_s +
+                    places + u") on conflict (workstation, serial) do update set mark = excluded.mark"_s,
+                QVariantList{Db::workstation()} + values.mid(1));
+        else
+            Db::exec(u"Update kddinfo set A20=? where A20 is not ? and A00 in ("_s + places + u')', values);
     }
     transaction.commit();
 }
@@ -161,6 +191,12 @@ BoundStatement markResultStatement(const QueryCriteria& criteria, qint64 newestS
 {
     const QString mark = markText(marked);
     const BoundStatement where = whereClause(criteria);
+    if (Db::onServer()) {
+        return {u"insert into kddmark (workstation, serial, mark) select ?, A00, ? from kddinfo where "_s +
+                    where.sql +
+                    u" and A00<=? on conflict (workstation, serial) do update set mark = excluded.mark"_s,
+                QVariantList{Db::workstation(), mark} + where.values + QVariantList{newestSerial}};
+    }
     // Records that already hold the value are not written again.
     return {u"Update kddinfo set A20=? where "_s + where.sql + u" and +A00<=? and A20 is not ?"_s,
             QVariantList{mark} + where.values + QVariantList{newestSerial, mark}};

@@ -24,23 +24,41 @@ namespace TemplateStore {
 
 namespace {
 
-const QString kNameInUse = u"Select A01 from kdd where A01=?"_s;
+QString nameInUseStatement()
+{
+    return u"Select A01 from kdd where "_s + Db::Sql::sameText(u"A01"_s);
+}
 const QString kCreate = u"Insert into kdd(A01,A02)  Values(?,?)"_s;
 const QString kCopyDefault =
     u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,"
     "A22)  Select ?,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,A22 "
     "from setup where A01=?"_s;
-const QString kDeleteRows = u"Delete from setup where A01=?"_s;
+QString deleteRowsStatement()
+{
+    return u"Delete from setup where "_s + Db::Sql::sameText(u"A01"_s);
+}
 const QString kDeleteTemplate = u"Delete from kdd where A00=?"_s;
-const QString kLoad = u"select * from setup where A01=?"_s;
+QString loadStatement()
+{
+    return u"select * from setup where "_s + Db::Sql::sameText(u"A01"_s);
+}
 const QString kInsertText = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A23) "
                             "Values(?,?,?,?,?,?,(?),?,?,?,?)"_s;
 const QString kInsertPostcode = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A21,A23) "
                                 "Values(?,?,?,?,?,?,(?),?,?,?,?,?)"_s;
-const QString kWriteStyle = u"update setup set A12=? where (A01=?) and (A02=?)"_s;
+QString writeStyleStatement()
+{
+    return u"update setup set A12=? where (%1) and (A02=?)"_s.arg(Db::Sql::sameText(u"A01"_s));
+}
 // A22 = 1 marks the lengths as kept to a tenth of a millimetre.
-const QString kWritePage = u"update setup set A16=?,A17=?,A18=?,A19=?,A20=?,A22=1 where A01=?"_s;
-const QString kClearPicture = u"update setup set A23='' where A01=?"_s;
+QString writePageStatement()
+{
+    return u"update setup set A16=?,A17=?,A18=?,A19=?,A20=?,A22=1 where "_s + Db::Sql::sameText(u"A01"_s);
+}
+QString clearPictureStatement()
+{
+    return u"update setup set A23='' where "_s + Db::Sql::sameText(u"A01"_s);
+}
 
 // Page lengths are kept with two decimals.
 double twoDecimals(double millimetres)
@@ -62,13 +80,14 @@ QString listNewestFirstStatement()
 
 bool nameInUse(const QString& name)
 {
-    QSqlQuery query = Db::exec(kNameInUse, {name});
+    QSqlQuery query = Db::exec(nameInUseStatement(), {name});
     return query.next();
 }
 
 void create(const QString& name, const QString& remark)
 {
     Db::Transaction transaction;
+    Db::Sql::lockTemplate(name);
     Db::exec(kCreate, {name, remark});
     Db::exec(kCopyDefault, {name, QString::fromUtf16(kDefaultTemplate)});
     transaction.commit();
@@ -77,7 +96,8 @@ void create(const QString& name, const QString& remark)
 void remove(qint64 serial, const QString& name)
 {
     Db::Transaction transaction;
-    Db::exec(kDeleteRows, {name});
+    Db::Sql::lockTemplate(name);
+    Db::exec(deleteRowsStatement(), {name});
     Db::exec(kDeleteTemplate, {serial});
     transaction.commit();
 }
@@ -85,7 +105,7 @@ void remove(qint64 serial, const QString& name)
 StoredTemplate load(const QString& name)
 {
     StoredTemplate result;
-    QSqlQuery query = Db::exec(kLoad, {name});
+    QSqlQuery query = Db::exec(loadStatement(), {name});
     bool first = true;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -121,8 +141,11 @@ StoredTemplate load(const QString& name)
 
 void save(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page)
 {
+    // Two workstations saving the same template: the second waits for the first to end, then
+    // deletes what the first wrote and writes its own, so the later save stands whole.
     Db::Transaction transaction;
-    Db::exec(kDeleteRows, {name});
+    Db::Sql::lockTemplate(name);
+    Db::exec(deleteRowsStatement(), {name});
     for (const TemplateElement& element : elements) {
         if (!element.isStored())
             continue;
@@ -133,9 +156,9 @@ void save(const QString& name, const QList<TemplateElement>& elements, const Tem
             values << element.charSpacing;
         values << page.picturePath;
         Db::exec(element.kind == ElementKind::Postcode ? kInsertPostcode : kInsertText, values);
-        Db::exec(kWriteStyle, {styleCode(element.style), name, element.name});
+        Db::exec(writeStyleStatement(), {styleCode(element.style), name, element.name});
     }
-    Db::exec(kWritePage,
+    Db::exec(writePageStatement(),
              {twoDecimals(page.topMargin), twoDecimals(page.leftMargin), twoDecimals(page.paperWidth),
               twoDecimals(page.paperHeight), page.landscape ? 1 : 2, name});
     transaction.commit();
@@ -143,7 +166,7 @@ void save(const QString& name, const QList<TemplateElement>& elements, const Tem
 
 void clearPicture(const QString& name)
 {
-    Db::exec(kClearPicture, {name});
+    Db::exec(clearPictureStatement(), {name});
 }
 
 } // namespace TemplateStore

@@ -88,7 +88,7 @@ std::optional<AddressBookEntry> defaultSender()
     AddressBookEntry entry;
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
-        entry.insert(record.fieldName(column), query.value(column).toString());
+        entry.insert(record.fieldName(column).toUpper(), query.value(column).toString());
     return entry;
 }
 

@@ -418,7 +418,7 @@ void TestAddressBookForms::databaseErrorKeepsTheInputs()
     seed(addressBook(AddressBookKind::Customers), u"K1"_s, u"甲"_s);
     auto form = openForm(AddressBookKind::Customers);
     QVERIFY(form);
-    Db::exec(u"alter table khda rename to khda_elsewhere"_s);
+    Db::execStatement(u"alter table khda rename to khda_elsewhere"_s);
     form->edit(u"A01"_s)->setText(u"K2"_s);
     form->edit(u"A02"_s)->setText(u"乙"_s);
 

@@ -97,6 +97,28 @@ void TestAddressBookStore::lookupUsesTheIndexOfEveryColumn()
     TestFolder folder;
     QVERIFY(folder.isValid());
     const AddressBook& book = addressBook(kind);
+    if (Db::onServer()) {
+        // The server plans for the table's size; with sequential scans ruled out, the plan
+        // shows whether an index can serve every column's prefix search.
+        QString sql = AddressBookStore::lookupStatement(book);
+        QStringList literals;
+        for (int number = 1; sql.contains(u'?'); ++number) {
+            sql.replace(sql.indexOf(u'?'), 1, u"$"_s + QString::number(number));
+            literals << u"'"_s + typed + u"%'"_s;
+        }
+        Db::execStatement(u"SET enable_seqscan = off"_s);
+        Db::execStatement(u"PREPARE lookup AS "_s + sql);
+        QSqlQuery plan(Db::connection());
+        QVERIFY(plan.exec(u"EXPLAIN EXECUTE lookup("_s + literals.join(u',') + u')'));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(0).toString();
+        const QString text = steps.join(u'\n');
+        for (const QString& column : {u"a01"_s, u"a02"_s, u"a03"_s, u"a04"_s, u"a05"_s})
+            QVERIFY2(text.contains(u"Index Scan on %1_%2"_s.arg(book.table, column)), qPrintable(text));
+        QVERIFY2(!text.contains(u"Seq Scan"_s), qPrintable(text));
+        return;
+    }
     QSqlQuery plan = Db::exec(u"EXPLAIN QUERY PLAN "_s + AddressBookStore::lookupStatement(book),
                               AddressBookStore::lookupValues(typed));
     QStringList steps;

@@ -24,6 +24,8 @@ const QString kNoConnection = u"    不能连接数据库,请联系作者！！"
 class TestDataFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The data file itself: its locks, its damage, its backups.
+    void initTestCase() { ZT_DATA_FILE_ONLY(); }
     void unusableFileEndsTheProgram_data();
     void unusableFileEndsTheProgram();
     void folderWithBlanksAndChinese();

@@ -111,6 +111,8 @@ void commandRows()
 class TestMaintenance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The data file itself: its locks, its damage, its backups.
+    void initTestCase() { ZT_DATA_FILE_ONLY(); }
     void init();
     void cleanup();
 

@@ -161,8 +161,9 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
     });
     TestFolder folder;
     seedRecords();
-    Db::exec(u"update kddinfo set A20 = ?"_s, {u"√"_s});
-    Db::exec(u"update kddinfo set A20 = ' ' where A00 in (4, 6)"_s);
+    storeMark(u"√"_s);
+    storeMark(u" "_s, 4);
+    storeMark(u" "_s, 6);
     const QStringList before = kddinfoRows();
     const QString pdf = folder.file(u"out.pdf"_s);
 

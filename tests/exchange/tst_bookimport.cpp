@@ -194,8 +194,7 @@ void TestBookImport::failureHalfWayLeavesTheBookUnchanged()
     insertRow(u"khda"_s, {{u"A01"_s, u"K0"_s}, {u"A02"_s, u"原有"_s}});
     const QList<QStringList> before = rows(u"select * from khda"_s);
     // The data file refuses the third row, as a full disk or a locked file would.
-    Db::exec(u"create trigger refuse before insert on khda when new.A01 = 'K3' "
-             "begin select raise(abort, 'disk I/O error'); end"_s);
+    refuseInserts(u"khda"_s, u"new.A01 = 'K3'"_s, u"disk I/O error"_s);
     Table table{{u"编码"_s, u"名称"_s}, {}};
     for (int number = 1; number <= 5; ++number)
         table.rows << QStringList{u"K%1"_s.arg(number), u"客户%1"_s.arg(number)};

@@ -67,8 +67,5 @@ inline void replaceTemplates(const QStringList& namesOldestFirst)
 // The stored marks by serial, newest first.
 inline QStringList storedMarks()
 {
-    QStringList marks;
-    for (const QStringList& row : rows(QStringLiteral("select A20 from kddinfo order by A00 desc")))
-        marks << row.value(0);
-    return marks;
+    return marksNewestFirst();
 }

@@ -185,20 +185,20 @@ void TestQueryStore::queryMarksTheWholeTable()
     TestFolder folder;
     QVERIFY(folder.isValid());
     // Marks as any earlier run may have left them, on records of other years too.
-    const QList<QVariant> marks{QVariant(), u""_s, u"  "_s, u"x"_s, u"√"_s};
+    const QStringList marks{QString(), u""_s, u"  "_s, u"x"_s, u"√"_s};
     for (qsizetype index = 0; index < marks.size(); ++index) {
         seedRecord({{u"A00"_s, index + 1},
                     {u"A12"_s, u"20%1-01-01"_s.arg(10 + index)},
-                    {u"A19"_s, index == 0 ? QVariant() : QVariant(u"B%1"_s.arg(index))},
-                    {u"A20"_s, marks[index]}});
+                    {u"A19"_s, index == 0 ? QVariant() : QVariant(u"B%1"_s.arg(index))}});
+        if (!marks[index].isNull())
+            storeMark(marks[index], index + 1);
     }
     QueryStore::prepareForQuery();
-    QCOMPARE(rows(u"select A20, A19, A19 is null from kddinfo order by A00"_s),
-             (QList<QStringList>{{u"√"_s, u""_s, u"0"_s},
-                                 {u"√"_s, u"B1"_s, u"0"_s},
-                                 {u"√"_s, u"B2"_s, u"0"_s},
-                                 {u"√"_s, u"B3"_s, u"0"_s},
-                                 {u"√"_s, u"B4"_s, u"0"_s}}));
+    QCOMPARE(marksNewestFirst(), QStringList(5, u"√"_s));
+    QCOMPARE(
+        rows(u"select A19, case when A19 is null then 1 else 0 end from kddinfo order by A00"_s),
+        (QList<QStringList>{
+            {u""_s, u"0"_s}, {u"B1"_s, u"0"_s}, {u"B2"_s, u"0"_s}, {u"B3"_s, u"0"_s}, {u"B4"_s, u"0"_s}}));
 }
 
 void TestQueryStore::isMarked_data()
@@ -241,7 +241,8 @@ void TestQueryStore::setMarksWritesExactlyTheRecordsGiven()
     {
         Db::Transaction transaction;
         for (int serial = 1; serial <= count + 2; ++serial)
-            seedRecord({{u"A00"_s, serial}, {u"A20"_s, before}});
+            seedRecord({{u"A00"_s, serial}});
+        storeMark(before);
         transaction.commit();
     }
     // Every serial but the first and the last.
@@ -250,9 +251,8 @@ void TestQueryStore::setMarksWritesExactlyTheRecordsGiven()
         serials << serial;
     QueryStore::setMarks(serials, marked);
 
-    QCOMPARE(scalar(u"select count(*) from kddinfo where A20=?"_s, {after}).toInt(), count);
-    QCOMPARE(rows(u"select A00 from kddinfo where A20=? order by A00"_s, {before}),
-             (QList<QStringList>{{u"1"_s}, {QString::number(count + 2)}}));
+    QCOMPARE(serialsMarked(after).size(), count);
+    QCOMPARE(serialsMarked(before), (QStringList{QString::number(count + 2), u"1"_s}));
 }
 
 void TestQueryStore::markingTheResultWritesExactlyItsRecords_data()
@@ -284,21 +284,18 @@ void TestQueryStore::markingTheResultWritesExactlyItsRecords()
     QVERIFY(!result.isEmpty());
     const QString before = marked ? u"x"_s : u"√"_s;
     const QString after = marked ? u"√"_s : u""_s;
-    Db::exec(u"update kddinfo set A20=?"_s, {before});
     // Stored by another program after the query, and found by the same criteria: not shown, so
     // not marked.
     seedRecord({{u"A00"_s, 8},
                 {u"A16"_s, u"张八"_s},
                 {u"A09"_s, u"顺达公司"_s},
                 {u"A19"_s, u"708"_s},
-                {u"A12"_s, u"2026-12-04"_s},
-                {u"A20"_s, before}});
+                {u"A12"_s, u"2026-12-04"_s}});
+    storeMark(before);
 
     QueryStore::setMarksOfResult(criteria, result.first(), marked);
 
-    QStringList changed;
-    for (const QStringList& row : rows(u"select A00 from kddinfo where A20=? order by A00 desc"_s, {after}))
-        changed << row.value(0);
+    const QStringList changed = serialsMarked(after);
     QStringList expected;
     for (qint64 serial : result)
         expected << QString::number(serial);

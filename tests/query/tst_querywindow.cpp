@@ -133,7 +133,8 @@ void TestQueryWindow::opening()
     QCOMPARE(header->count(), 13);
     QCOMPARE(header->model()->headerData(header->logicalIndex(0), Qt::Horizontal).toString(), u"选中"_s);
     QCOMPARE(header->model()->headerData(header->logicalIndex(12), Qt::Horizontal).toString(), u"倒付帐号"_s);
-    QCOMPARE(rows(u"select A20 is null, A19 is null from kddinfo"_s), (QList<QStringList>{{u"1"_s, u"1"_s}}));
+    QCOMPARE(rows(u"select count(*) from kddinfo where A20 is null and A19 is null"_s),
+             (QList<QStringList>{{u"1"_s}}));
     QCOMPARE(f.dialogs.calls.size(), 0);
 }
 

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include "DatabaseSettings.h"
 #include "Db.h"
 #include "DeliveredFiles.h"
 #include "ProgramFolder.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <sys/resource.h>
@@ -35,7 +38,22 @@ TestFolder::TestFolder()
         return;
     }
     try {
-        Db::openFile(dataFile());
+        if (TestServer::chosen()) {
+            m_serverDatabase = TestServer::createDatabase();
+            if (m_serverDatabase.isEmpty())
+                return;
+            SettingsStore settings;
+            DatabaseSettings::Choice choice;
+            choice.server = true;
+            choice.address = TestServer::address(m_serverDatabase);
+            if (!DatabaseSettings::write(settings, choice)) {
+                qWarning("TestFolder: cannot write the database settings");
+                return;
+            }
+            DatabaseSettings::open(settings, dataFile());
+        } else {
+            Db::openFile(dataFile());
+        }
         m_valid = true;
     } catch (const ZtError& failure) {
         qWarning("TestFolder: %s", qPrintable(failure.message()));
@@ -45,6 +63,8 @@ TestFolder::TestFolder()
 TestFolder::~TestFolder()
 {
     Db::close();
+    if (!m_serverDatabase.isEmpty())
+        TestServer::dropDatabase(m_serverDatabase);
     if (m_previousFolder.isNull())
         qunsetenv(ProgramFolder::kOverrideVariable);
     else
@@ -83,6 +103,73 @@ FileSizeLimit::~FileSizeLimit()
     }
     ::signal(SIGXFSZ, m_previousHandler);
 }
+
+namespace TestServer {
+
+namespace {
+// A connection of its own to the server's maintenance database, for making and dropping the
+// test databases.
+QString runOnServer(const QString& sql)
+{
+    const QString name = u"test-server"_s;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        const Db::ServerAddress server = address(u"postgres"_s);
+        db.setHostName(server.host);
+        db.setUserName(server.user);
+        db.setDatabaseName(server.name);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                error = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+} // namespace
+
+bool chosen()
+{
+    return qEnvironmentVariable("ZT_TEST_ENGINE") == u"postgresql"_s;
+}
+
+bool available()
+{
+    return !qEnvironmentVariable("ZT_TEST_PGHOST").isEmpty();
+}
+
+Db::ServerAddress address(const QString& database)
+{
+    Db::ServerAddress server;
+    server.host = qEnvironmentVariable("ZT_TEST_PGHOST");
+    server.user = qEnvironmentVariable("ZT_TEST_PGUSER");
+    server.name = database;
+    return server;
+}
+
+QString createDatabase()
+{
+    static int made = 0;
+    const QString name = u"zt_test_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++made);
+    const QString error = runOnServer(u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'"_s.arg(name));
+    if (!error.isEmpty()) {
+        qWarning("TestServer: %s", qPrintable(error));
+        return QString();
+    }
+    return name;
+}
+
+void dropDatabase(const QString& name)
+{
+    runOnServer(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(name));
+}
+
+} // namespace TestServer
 
 QString TestFolder::path() const
 {
@@ -124,6 +211,52 @@ void insertRow(const QString& table, const QVariantMap& columns)
         values << it.value();
     }
     Db::exec(u"insert into %1(%2) values(%3)"_s.arg(table, names.join(u','), marks.join(u',')), values);
+}
+
+void storeMark(const QString& mark, qint64 serial)
+{
+    if (Db::onServer()) {
+        Db::exec(
+            u"insert into kddmark (workstation, serial, mark) select ?, A00, ? from kddinfo "
+            "where ? = 0 or A00 = ? on conflict (workstation, serial) do update set mark = excluded.mark"_s,
+            {Db::workstation(), mark, serial, serial});
+    } else if (serial == 0) {
+        Db::exec(u"update kddinfo set A20 = ?"_s, {mark});
+    } else {
+        Db::exec(u"update kddinfo set A20 = ? where A00 = ?"_s, {mark, serial});
+    }
+}
+
+QStringList marksNewestFirst()
+{
+    QStringList marks;
+    const QString sql = u"select A20 from "_s + Db::Sql::recordSource() + u" order by A00 desc"_s;
+    for (const QStringList& row : rows(sql, Db::Sql::recordSourceValues()))
+        marks << row.value(0);
+    return marks;
+}
+
+QStringList serialsMarked(const QString& mark)
+{
+    QStringList serials;
+    const QString sql =
+        u"select A00 from "_s + Db::Sql::recordSource() + u" where A20 = ? order by A00 desc"_s;
+    for (const QStringList& row : rows(sql, Db::Sql::recordSourceValues() + QVariantList{mark}))
+        serials << row.value(0);
+    return serials;
+}
+
+QSqlDatabase openOtherConnection(const QString& name)
+{
+    const QSqlDatabase shared = Db::connection();
+    QSqlDatabase other = QSqlDatabase::addDatabase(shared.driverName(), name);
+    other.setDatabaseName(shared.databaseName());
+    other.setHostName(shared.hostName());
+    other.setUserName(shared.userName());
+    other.setPort(shared.port());
+    if (!other.open())
+        qWarning("openOtherConnection: %s", qPrintable(other.lastError().text()));
+    return other;
 }
 
 QStringList logTexts()
@@ -257,16 +390,38 @@ QString makeSettingsUnwritable()
     return QDir().mkpath(ini) ? ini : QString();
 }
 
+void refuseInserts(const QString& table, const QString& condition, const QString& message)
+{
+    const QString trigger = u"refuse_"_s + table;
+    if (Db::onServer()) {
+        Db::execStatement(u"create function %1() returns trigger language plpgsql as "
+                          "$$ begin raise exception '%2'; end $$"_s.arg(trigger, message));
+        Db::execStatement(
+            u"create trigger %1 before insert on %2 for each row %3 execute function %1()"_s.arg(
+                trigger, table, condition.isEmpty() ? QString() : u"when ("_s + condition + u')'));
+    } else {
+        Db::execStatement(
+            u"create trigger %1 before insert on %2 %3 begin select raise(abort, '%4'); end"_s.arg(
+                trigger, table, condition.isEmpty() ? QString() : u"when "_s + condition, message));
+    }
+}
+
+void allowInserts(const QString& table)
+{
+    const QString trigger = u"refuse_"_s + table;
+    Db::execStatement(Db::onServer() ? u"drop trigger %1 on %2"_s.arg(trigger, table)
+                                     : u"drop trigger "_s + trigger);
+}
+
 QString refuseLogRows()
 {
-    Db::exec(u"create trigger refuse_log_rows before insert on rz "
-             u"begin select raise(abort, '日志表不接受新行'); end"_s);
+    refuseInserts(u"rz"_s, QString(), u"日志表不接受新行"_s);
     return u"日志表不接受新行"_s;
 }
 
 void allowLogRows()
 {
-    Db::exec(u"drop trigger refuse_log_rows"_s);
+    allowInserts(u"rz"_s);
 }
 
 void runFromEventLoop(const std::function<void()>& action)
@@ -367,6 +522,11 @@ int run(int argc, char* argv[])
             chosen << argument;
         else
             rest << argv[index];
+    }
+    if (TestServer::chosen() && !TestServer::available()) {
+        std::printf("SKIP: these tests run against a PostgreSQL server, and none was started "
+                    "(scripts/pg-cluster.sh start sets ZT_TEST_PGHOST)\n");
+        return 0;
     }
     // Every class runs in a process of its own: QtTest keeps state from one run to the next
     // (a skip in one class's initTestCase would empty the next class), and so do the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db.h"
 #include "Dialogs.h"
 #include "OperationLog.h"
 
@@ -35,8 +36,28 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_previousFolder;
+    QString m_serverDatabase; // the throwaway server database, when the tests run on the server
     bool m_valid = false;
 };
+
+// The server the tests run against when ZT_TEST_ENGINE=postgresql: the throwaway cluster
+// scripts/pg-cluster.sh starts (ZT_TEST_PGHOST, ZT_TEST_PGUSER). Each TestFolder gets a fresh
+// database of its own there, made from the program's schema when it is opened.
+namespace TestServer {
+bool chosen();    // the tests of this run are on the server
+bool available(); // a server was started for them
+Db::ServerAddress address(const QString& database);
+QString createDatabase(); // empty (with a warning) when it cannot
+void dropDatabase(const QString& name);
+} // namespace TestServer
+
+// For a test of the embedded data file itself (its file, its locks, its damage): skipped when
+// the tests run on the server.
+#define ZT_DATA_FILE_ONLY()                                                                                  \
+    do {                                                                                                     \
+        if (TestServer::chosen())                                                                            \
+            QSKIP("a test of the embedded data file");                                                       \
+    } while (false)
 
 // Makes the program folder's settings file impossible to write (a folder takes its name) and
 // returns its path; empty when that could not be done.
@@ -48,6 +69,16 @@ QList<QStringList> rows(const QString& sql, const QVariantList& values = {});
 QVariant scalar(const QString& sql, const QVariantList& values = {});
 // Inserts one row into table with the given columns (values bound); the others stay absent.
 void insertRow(const QString& table, const QVariantMap& columns);
+// The batch-printing marks as the engine keeps them (column A20 of the data file; on the server
+// this workstation's own marks): writes the mark of one record, or of every record (serial 0).
+void storeMark(const QString& mark, qint64 serial = 0);
+// The marks as the query window reads them, newest record first.
+QStringList marksNewestFirst();
+// The serials of the records holding the mark, newest first.
+QStringList serialsMarked(const QString& mark);
+// A second connection to the database the test runs on, under name, as another program or
+// workstation has it (close it and remove it with QSqlDatabase::removeDatabase after use).
+QSqlDatabase openOtherConnection(const QString& name);
 // The texts of the operation log, oldest first.
 QStringList logTexts();
 
@@ -128,6 +159,12 @@ public:
     QStringList written;
     void writeLog(const QString& text) override;
 };
+
+// Makes the database refuse new rows of table that meet the condition (every new row when it
+// is empty; "new.A01 = 'K3'"), with message as its error text, as a full disk or a damaged
+// table would; allowInserts undoes it.
+void refuseInserts(const QString& table, const QString& condition, const QString& message);
+void allowInserts(const QString& table);
 
 // Makes the data file refuse every new row of the operation log, as a read-only or damaged log
 // table does, and returns the database's own text for the refusal. allowLogRows() undoes it.

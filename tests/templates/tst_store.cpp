@@ -140,8 +140,7 @@ void TestTemplateStore::failedSaveLeavesTemplateAsItWas()
     const QList<QStringList> before = templateRows(u"Broken"_s);
     QCOMPARE(before.size(), 25);
     // The disk "fills up" half-way through the inserts.
-    Db::exec(u"create trigger refuse before insert on setup when new.A02='C2Memo' "
-             "begin select raise(abort, 'disk full'); end"_s);
+    refuseInserts(u"setup"_s, u"new.A02='C2Memo'"_s, u"disk full"_s);
     try {
         TemplateStore::save(u"Broken"_s, distinctElements(), {1, 2, 3, 4, true, u"p.jpg"_s});
         QFAIL("the save should have failed");
@@ -150,7 +149,7 @@ void TestTemplateStore::failedSaveLeavesTemplateAsItWas()
     }
     QCOMPARE(templateRows(u"Broken"_s), before);
     // The connection is usable afterwards: a save that can succeed does.
-    Db::exec(u"drop trigger refuse"_s);
+    allowInserts(u"setup"_s);
     TemplateStore::save(u"Broken"_s, distinctElements(), {});
     QCOMPARE(templateRows(u"Broken"_s).size(), 26);
 }
@@ -320,7 +319,7 @@ void TestTemplateStore::pageOpensToATenth()
     TestFolder folder;
     QVERIFY(folder.isValid());
     TemplateStore::save(u"ZT"_s, distinctElements(), TemplatePage{12.5, 7.3, 148.5, 210.06, false, {}});
-    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and A22=1"_s).toInt(), 26);
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT' and cast(A22 as integer)=1"_s).toInt(), 26);
     if (savedBefore)
         Db::exec(u"update setup set A22=NULL where A01=?"_s, {u"ZT"_s});
     const StoredTemplate stored = TemplateStore::load(u"ZT"_s);

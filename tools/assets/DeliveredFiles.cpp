@@ -1,5 +1,7 @@
 #include "DeliveredFiles.h"
 
+#include "Schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,28 +22,6 @@ namespace DeliveredFiles {
 
 namespace {
 
-QStringList schemaStatements()
-{
-    QFile file(u":/delivered/schema.sql"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList statements;
-    QString current;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        if (line.trimmed().startsWith(u"--"_s))
-            continue;
-        current += line + QLatin1Char('\n');
-        if (line.trimmed().endsWith(QLatin1Char(';'))) {
-            statements << current.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
-    return statements;
-}
-
 void fail(QString* error, const QString& message)
 {
     if (error)
@@ -52,7 +32,7 @@ void fail(QString* error, const QString& message)
 
 bool createDataFile(const QString& path, QString* error)
 {
-    const QStringList statements = schemaStatements();
+    const QStringList statements = Schema::statements();
     if (statements.isEmpty()) {
         fail(error, u"schema missing"_s);
         return false;

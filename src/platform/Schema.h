@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+// The tables, indexes and first rows every database of the program starts with, from one
+// description (data/schema.sql, written for the embedded data file), and the same turned into
+// the server's SQL.
+namespace Schema {
+
+// The statements of the description, in order, comments left out.
+QStringList statements();
+
+// The same tables for the PostgreSQL server: automatically numbered serials, text that
+// compares without regard to letter case through lower() (with indexes on lower(column) that
+// serve prefix searches), a customer's or unit's code and name unique regardless of case, and
+// the tables the server needs beyond the data file (each workstation's marks for batch
+// printing). The default rows are the same.
+QStringList serverStatements();
+
+// The tables the server keeps beyond the data file, which a server database made by an
+// earlier version may lack; made when missing.
+QStringList serverAdditions();
+
+} // namespace Schema
