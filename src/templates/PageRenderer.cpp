@@ -2,13 +2,13 @@
 
 #include "BarcodeDrawing.h"
 #include "Db.h"
+#include "FieldText.h"
 #include "PaperForm.h"
 #include "SpacedText.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -26,39 +26,12 @@ struct DeviceScale {
     }
 };
 
-QStringList paragraphsOf(const QString& text)
-{
-    QString unified = text;
-    unified.replace(u"\r\n"_s, u"\n"_s);
-    unified.replace(u'\r', u'\n');
-    return unified.split(u'\n');
-}
-
-// Left-aligned text from the item's top-left corner, each paragraph wrapped to the item's
-// width as the designer's text box wraps it. Nothing is cut off at the bottom: a text that
-// needs more room than its box still prints whole.
+// The text laid out as the designer shows it (FieldText), from the item's top-left corner.
 void drawText(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
-    const QRectF box = scale.map(item.rect);
-    const QFont font(item.font(), painter.device());
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const FieldText text(item.text, item.font(), item.rect.size(), item.fit);
     painter.setPen(item.colour);
-    qreal top = box.top();
-    for (const QString& paragraph : paragraphsOf(item.text)) {
-        QTextLayout layout(paragraph, font, painter.device());
-        layout.setTextOption(option);
-        qreal height = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(box.width());
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout.endLayout();
-        layout.draw(&painter, QPointF(box.left(), top));
-        top += height;
-    }
+    text.draw(painter, scale.map(item.rect).topLeft(), scale.x, scale.y);
 }
 
 // The spaced text of a postcode, measured and drawn at the device's resolution with the
@@ -77,7 +50,8 @@ void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& 
 void drawBarcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
     painter.setPen(item.colour);
-    BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()));
+    BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()),
+                         item.numberShown);
 }
 
 } // namespace
