@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "FieldText.h"
 #include "PaperForm.h"
+#include "PrinterOffsets.h"
 #include "SpacedText.h"
 
 #include <QFileInfo>
@@ -76,11 +77,17 @@ void applyLayout(QPrinter& printer, const ComposedPage& page)
     printer.setPageLayout(layoutFor(page, printer.pageLayout()));
 }
 
-void renderPage(QPainter& painter, const ComposedPage& page)
+void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset)
 {
     const QPaintDevice* device = painter.device();
     const DeviceScale scale{ReportUnits::deviceScale(device->logicalDpiX()),
                             ReportUnits::deviceScale(device->logicalDpiY())};
+    const bool moved = !printerOffset.isNull();
+    if (moved) {
+        painter.save();
+        painter.translate(-printerOffset.x() * device->logicalDpiX() / 25.4,
+                          -printerOffset.y() * device->logicalDpiY() / 25.4);
+    }
     for (const PlacedItem& item : page.items) {
         if (item.kind == PlacedItem::Kind::Postcode)
             drawPostcode(painter, item, scale);
@@ -89,6 +96,8 @@ void renderPage(QPainter& painter, const ComposedPage& page)
         else
             drawText(painter, item, scale);
     }
+    if (moved)
+        painter.restore();
 }
 
 namespace {
@@ -101,7 +110,9 @@ QString whereTo(const QPrinter& printer)
 
 } // namespace
 
-Job::Job(QPrinter& printer) : m_printer(printer)
+Job::Job(QPrinter& printer) : Job(printer, PrinterOffsets::read(PrinterOffsets::targetOf(printer))) {}
+
+Job::Job(QPrinter& printer, const QPointF& printerOffset) : m_printer(printer), m_offset(printerOffset)
 {
     if (!m_painter.begin(&printer)) {
         throw ZtError(
@@ -119,9 +130,14 @@ Job::~Job()
 
 void Job::addPage(const ComposedPage& page)
 {
+    addSheet([this, &page](QPainter& painter) { renderPage(painter, page, m_offset); });
+}
+
+void Job::addSheet(const std::function<void(QPainter&)>& draw)
+{
     if (m_pages > 0 && !m_printer.newPage())
         throw ZtError(u"打印失败: %1 没有接受第 %2 页。"_s.arg(whereTo(m_printer)).arg(m_pages + 1));
-    renderPage(m_painter, page);
+    draw(m_painter);
     ++m_pages;
 }
 
