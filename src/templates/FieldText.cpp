@@ -176,8 +176,13 @@ void FieldText::draw(QPainter& painter, const QPointF& topLeft, double scaleX, d
             }
         }
         layout.draw(&painter, at, selections, lines);
-        if (editing && editing->cursor >= paragraph.start && editing->cursor <= paragraph.start + length)
-            layout.drawCursor(&painter, at, editing->cursor - paragraph.start, int(std::ceil(1 / factorX)));
+        // The caret shows where the text is drawn, not in a line left out below the box.
+        const int caret = editing ? editing->cursor - paragraph.start : -1;
+        const QTextLine caretLine = layout.lineForTextPosition(std::max(caret, 0));
+        const bool caretDrawn =
+            !fitted || (caretLine.isValid() && paragraph.top + caretLine.y() < bottom - 0.5);
+        if (caret >= 0 && caret <= length && caretDrawn)
+            layout.drawCursor(&painter, at, caret, int(std::ceil(1 / factorX)));
     }
     if (scaled || fitted)
         painter.restore();
