@@ -18,6 +18,7 @@
 #include "ModalWindow.h"
 #include "Passwords.h"
 #include "PicturePanel.h"
+#include "PrinterCalibration.h"
 #include "ProgramFolder.h"
 #include "TemplateListWindow.h"
 #include "WaybillEntryWindow.h"
@@ -119,6 +120,7 @@ void MainWindow::buildMenus()
     setBackgroundAction = item(system, "setBackgroundAction", u"设置背景(&S)"_s);
     changePasswordAction = item(system, "changePasswordAction", u"修改密码"_s);
     logQueryAction = item(system, "logQueryAction", u"日志查询"_s);
+    calibrationAction = item(system, "calibrationAction", u"打印机校准"_s);
     system->addSeparator();
     backupAction = item(system, "backupAction", u"数据备份"_s);
     system->addSeparator();
@@ -149,6 +151,7 @@ void MainWindow::buildMenus()
     connect(setBackgroundAction, &QAction::triggered, this, &MainWindow::onSetBackground);
     connect(changePasswordAction, &QAction::triggered, this, &MainWindow::onChangePassword);
     connect(logQueryAction, &QAction::triggered, this, &MainWindow::onShowLog);
+    connect(calibrationAction, &QAction::triggered, this, &MainWindow::onCalibration);
     connect(senderUnitsAction, &QAction::triggered, this, &MainWindow::onSenderUnits);
     connect(customersAction, &QAction::triggered, this, &MainWindow::onCustomers);
     connect(templatesAction, &QAction::triggered, this, &MainWindow::onTemplates);
@@ -293,6 +296,12 @@ void MainWindow::onShowLog()
 {
     showModal<LogWindow>(this);
     guarded(this, [this] { writeLog(u"日志查询"_s); });
+}
+
+void MainWindow::onCalibration()
+{
+    // The window logs each calibration it saves.
+    showModal<PrinterCalibrationWindow>(*this, this);
 }
 
 void MainWindow::onSenderUnits()

@@ -64,6 +64,7 @@ public:
     QAction* setBackgroundAction = nullptr;  // 设置背景(&S)
     QAction* changePasswordAction = nullptr; // 修改密码
     QAction* logQueryAction = nullptr;       // 日志查询
+    QAction* calibrationAction = nullptr;    // 打印机校准
     QAction* backupAction = nullptr;         // 数据备份
     QAction* clearSettingsAction = nullptr;  // 清空常用设置 (never shown)
     QAction* clearDataAction = nullptr;      // 清空数据(&Q) (revealed by the about window)
@@ -96,6 +97,7 @@ private:
     void onSetBackground();  // 设置背景(&S)
     void onChangePassword(); // 修改密码
     void onShowLog();        // 日志查询
+    void onCalibration();    // 打印机校准
     void onSenderUnits();    // 单位信息
     void onCustomers();      // 客户档案
     void onTemplates();      // 快递单设计

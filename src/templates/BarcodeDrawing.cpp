@@ -37,16 +37,17 @@ Bars code128(const QString& number)
     return result;
 }
 
-void draw(QPainter& painter, const QRectF& box, const QString& number, const QFont& font)
+void draw(QPainter& painter, const QRectF& box, const QString& number, const QFont& font, bool numberShown)
 {
     if (number.isEmpty())
         return;
     painter.save();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
-    const double textHeight = metrics.height();
-    const QRectF barArea(box.left(), box.top(), box.width(), std::max(0.0, box.height() - textHeight));
     const Bars bars = code128(number);
+    const bool withText = numberShown || bars.width <= 0;
+    const double textHeight = withText ? metrics.height() : 0.0;
+    const QRectF barArea(box.left(), box.top(), box.width(), std::max(0.0, box.height() - textHeight));
     if (bars.width > 0 && barArea.height() > 0) {
         const double moduleWidth = barArea.width() / bars.width;
         const QBrush ink(painter.pen().color());
@@ -57,8 +58,10 @@ void draw(QPainter& painter, const QRectF& box, const QString& number, const QFo
                              ink);
         }
     }
-    painter.drawText(QRectF(box.left(), barArea.bottom(), box.width(), textHeight),
-                     Qt::AlignHCenter | Qt::AlignTop, number);
+    if (withText) {
+        painter.drawText(QRectF(box.left(), barArea.bottom(), box.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, number);
+    }
     painter.restore();
 }
 

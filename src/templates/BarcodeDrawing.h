@@ -19,9 +19,11 @@ struct Bars {
 };
 Bars code128(const QString& number);
 
-// Draws the number's bars across box with the number in font centred below them; nothing
-// for an empty number. An unencodable number (text Code 128 has no code for) shows only its
-// text. Uses the painter's pen colour for bars and text.
-void draw(QPainter& painter, const QRectF& box, const QString& number, const QFont& font);
+// Draws the number's bars across box with the number in font centred below them (or, without
+// numberShown, the bars over the whole box); nothing for an empty number. An unencodable
+// number (text Code 128 has no code for) shows only its text. Uses the painter's pen colour
+// for bars and text.
+void draw(QPainter& painter, const QRectF& box, const QString& number, const QFont& font,
+          bool numberShown = true);
 
 } // namespace BarcodeDrawing

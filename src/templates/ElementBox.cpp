@@ -1,12 +1,16 @@
 #include "ElementBox.h"
 
 #include "BarcodeDrawing.h"
+#include "PrintComposition.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+
+using namespace Qt::StringLiterals;
 
 ElementBox::ElementBox(const BuiltInElement& entry, QWidget* parent)
     : QPlainTextEdit(parent), m_name(entry.element.name), m_kind(entry.element.kind)
@@ -36,10 +40,12 @@ TemplateElement ElementBox::state() const
     element.width = width();
     element.height = height();
     element.shown = !isHidden();
-    element.fontFace = font().family();
+    element.fontFace = m_fontFace;
     element.fontSize = font().pointSize();
     element.colour = m_colour;
     element.style = styleOf(font());
+    element.fit = m_fit;
+    element.numberShown = m_numberShown;
     element.text = toPlainText();
     return element;
 }
@@ -48,11 +54,20 @@ void ElementBox::setState(const TemplateElement& element)
 {
     setGeometry(element.geometry());
     setVisible(element.shown);
-    setFont(element.font());
+    m_fontFace = element.fontFace;
+    setFont(isPrinted() ? PrintComposition::printedFont(element) : element.font());
     m_colour = element.colour;
+    m_fit = element.fit;
+    m_numberShown = element.numberShown;
     applyColours();
     if (toPlainText() != element.text)
         setPlainText(element.text);
+    viewport()->update();
+}
+
+std::unique_ptr<FieldText> ElementBox::fieldText() const
+{
+    return std::make_unique<FieldText>(toPlainText(), font(), QSizeF(size()), m_fit);
 }
 
 void ElementBox::applyColours()
@@ -132,6 +147,11 @@ void ElementBox::keyPressEvent(QKeyEvent* event)
 
 void ElementBox::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton && isPrinted()) {
+        // The right button opens the field's menu (contextMenuEvent) instead of a drag.
+        event->accept();
+        return;
+    }
     const QPoint at = viewport()->mapTo(this, event->position().toPoint());
     if (!isReadOnly()) {
         // As in any text box, the press puts the caret where it lands.
@@ -177,8 +197,40 @@ void ElementBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ElementBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Every button moves the element; there is no menu.
     event->accept();
+    if (!isPrinted())
+        return; // a handle only moves
+    QMenu menu(this);
+    menu.setObjectName(u"fieldMenu"_s);
+    if (isText()) {
+        // What becomes of a text too big for the box; a field of a template saved before the
+        // choice existed has neither ticked and prints on below the box until one is chosen.
+        const std::pair<TextFit, QString> fits[] = {{TextFit::Shrink, u"缩小字体以适应"_s},
+                                                    {TextFit::Clip, u"超出部分截断"_s}};
+        for (const auto& [fit, caption] : fits) {
+            QAction* choice = menu.addAction(caption);
+            choice->setCheckable(true);
+            choice->setChecked(m_fit == fit);
+            connect(choice, &QAction::triggered, this, [this, fit, caption] {
+                if (m_fit == fit)
+                    return;
+                m_fit = fit;
+                viewport()->update();
+                emit optionChanged(caption);
+            });
+        }
+    } else if (m_kind == ElementKind::Barcode) {
+        QAction* number = menu.addAction(u"条码下方显示号码"_s);
+        number->setCheckable(true);
+        number->setChecked(m_numberShown);
+        connect(number, &QAction::triggered, this, [this](bool shown) {
+            m_numberShown = shown;
+            viewport()->update();
+            emit optionChanged(shown ? u"显示条码号码"_s : u"隐藏条码号码"_s);
+        });
+    }
+    if (!menu.isEmpty())
+        menu.exec(event->globalPos());
 }
 
 void ElementBox::paintEvent(QPaintEvent* event)
@@ -188,7 +240,24 @@ void ElementBox::paintEvent(QPaintEvent* event)
         QPainter painter(viewport());
         painter.fillRect(viewport()->rect(), Qt::white);
         painter.setPen(colourFromCode(m_colour));
-        BarcodeDrawing::draw(painter, QRectF(viewport()->rect()), toPlainText().trimmed(), font());
+        BarcodeDrawing::draw(painter, QRectF(viewport()->rect()), toPlainText().trimmed(), font(),
+                             m_numberShown);
+    } else if (isText()) {
+        // The text as the page prints it, with the caret and selection while it is edited.
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Text));
+        FieldText::Editing editing;
+        const bool edited = hasFocus() && !isReadOnly();
+        if (edited) {
+            const QTextCursor cursor = textCursor();
+            editing.selectionStart = cursor.selectionStart();
+            editing.selectionEnd = cursor.selectionEnd();
+            editing.cursor = cursor.position();
+            editing.highlight = palette().brush(QPalette::Highlight);
+            editing.highlightedText = palette().color(QPalette::HighlightedText);
+        }
+        fieldText()->draw(painter, QPointF(0, 0), 1, 1, edited ? &editing : nullptr);
     } else {
         QPlainTextEdit::paintEvent(event);
     }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "FieldText.h"
 #include "PointerZones.h"
 #include "TemplateElement.h"
 
 #include <QPlainTextEdit>
 
-// One text, check-mark or handle element of the designer: a small multi-line text box the
-// user drags into place over the form picture. A press anywhere starts a move or a resize
-// (by the zone under the pointer) that follows the pointer until the button is released;
-// a double click on a text or check-mark element asks for its font.
+#include <memory>
+
+// One text, check-mark, barcode or handle element of the designer: a small multi-line text box
+// the user drags into place over the form picture. A press anywhere starts a move or a resize
+// (by the zone under the pointer) that follows the pointer until the button is released; a
+// double click on a text or check-mark element asks for its font. A printed field shows its
+// text as the page prints it: in the print face, laid out and fitted by FieldText. The right
+// button opens the field's menu: a text's fit, a barcode's number switch.
 class ElementBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -24,6 +29,9 @@ public:
 
     bool isDragging() const { return m_dragging; }
 
+    // The text as the box shows it (and the page prints it), laid out for the box.
+    std::unique_ptr<FieldText> fieldText() const;
+
 Q_SIGNALS:
     // A move or resize has ended with the release of the button.
     void dragFinished();
@@ -31,6 +39,8 @@ Q_SIGNALS:
     void fontRequested();
     // An arrow key asks to move the element by offset (one pixel, ten with Shift).
     void nudgeRequested(QPoint offset);
+    // The field's menu changed its fit or its number switch (description names the step).
+    void optionChanged(const QString& description);
 
 protected:
     bool event(QEvent* event) override;
@@ -44,10 +54,15 @@ protected:
 
 private:
     void applyColours();
+    bool isPrinted() const { return m_kind != ElementKind::Handle; }
+    bool isText() const { return m_kind == ElementKind::Text || m_kind == ElementKind::CheckMark; }
 
     QString m_name;
     ElementKind m_kind;
+    QString m_fontFace; // as stored; printed fields show the print face
     qint32 m_colour = kWindowTextColour;
+    TextFit m_fit = TextFit::RunOn;
+    bool m_numberShown = true;
     bool m_dragging = false;
     DragOperation m_operation = DragOperation::Move;
     QPoint m_pressGlobal;

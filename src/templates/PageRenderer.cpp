@@ -2,13 +2,14 @@
 
 #include "BarcodeDrawing.h"
 #include "Db.h"
+#include "FieldText.h"
 #include "PaperForm.h"
+#include "PrinterOffsets.h"
 #include "SpacedText.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -26,39 +27,12 @@ struct DeviceScale {
     }
 };
 
-QStringList paragraphsOf(const QString& text)
-{
-    QString unified = text;
-    unified.replace(u"\r\n"_s, u"\n"_s);
-    unified.replace(u'\r', u'\n');
-    return unified.split(u'\n');
-}
-
-// Left-aligned text from the item's top-left corner, each paragraph wrapped to the item's
-// width as the designer's text box wraps it. Nothing is cut off at the bottom: a text that
-// needs more room than its box still prints whole.
+// The text laid out as the designer shows it (FieldText), from the item's top-left corner.
 void drawText(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
-    const QRectF box = scale.map(item.rect);
-    const QFont font(item.font(), painter.device());
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const FieldText text(item.text, item.font(), item.rect.size(), item.fit);
     painter.setPen(item.colour);
-    qreal top = box.top();
-    for (const QString& paragraph : paragraphsOf(item.text)) {
-        QTextLayout layout(paragraph, font, painter.device());
-        layout.setTextOption(option);
-        qreal height = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(box.width());
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout.endLayout();
-        layout.draw(&painter, QPointF(box.left(), top));
-        top += height;
-    }
+    text.draw(painter, scale.map(item.rect).topLeft(), scale.x, scale.y);
 }
 
 // The spaced text of a postcode, measured and drawn at the device's resolution with the
@@ -77,7 +51,8 @@ void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& 
 void drawBarcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
     painter.setPen(item.colour);
-    BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()));
+    BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()),
+                         item.numberShown);
 }
 
 } // namespace
@@ -102,11 +77,17 @@ void applyLayout(QPrinter& printer, const ComposedPage& page)
     printer.setPageLayout(layoutFor(page, printer.pageLayout()));
 }
 
-void renderPage(QPainter& painter, const ComposedPage& page)
+void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset)
 {
     const QPaintDevice* device = painter.device();
     const DeviceScale scale{ReportUnits::deviceScale(device->logicalDpiX()),
                             ReportUnits::deviceScale(device->logicalDpiY())};
+    const bool moved = !printerOffset.isNull();
+    if (moved) {
+        painter.save();
+        painter.translate(-printerOffset.x() * device->logicalDpiX() / 25.4,
+                          -printerOffset.y() * device->logicalDpiY() / 25.4);
+    }
     for (const PlacedItem& item : page.items) {
         if (item.kind == PlacedItem::Kind::Postcode)
             drawPostcode(painter, item, scale);
@@ -115,6 +96,8 @@ void renderPage(QPainter& painter, const ComposedPage& page)
         else
             drawText(painter, item, scale);
     }
+    if (moved)
+        painter.restore();
 }
 
 namespace {
@@ -127,7 +110,9 @@ QString whereTo(const QPrinter& printer)
 
 } // namespace
 
-Job::Job(QPrinter& printer) : m_printer(printer)
+Job::Job(QPrinter& printer) : Job(printer, PrinterOffsets::read(PrinterOffsets::targetOf(printer))) {}
+
+Job::Job(QPrinter& printer, const QPointF& printerOffset) : m_printer(printer), m_offset(printerOffset)
 {
     if (!m_painter.begin(&printer)) {
         throw ZtError(
@@ -145,9 +130,14 @@ Job::~Job()
 
 void Job::addPage(const ComposedPage& page)
 {
+    addSheet([this, &page](QPainter& painter) { renderPage(painter, page, m_offset); });
+}
+
+void Job::addSheet(const std::function<void(QPainter&)>& draw)
+{
     if (m_pages > 0 && !m_printer.newPage())
         throw ZtError(u"打印失败: %1 没有接受第 %2 页。"_s.arg(whereTo(m_printer)).arg(m_pages + 1));
-    renderPage(m_painter, page);
+    draw(m_painter);
     ++m_pages;
 }
 

@@ -5,6 +5,8 @@
 #include <QPageLayout>
 #include <QPainter>
 
+#include <functional>
+
 class QPrinter;
 
 // Draws a composed page. One renderer serves the preview, the printer and PDF files: report
@@ -20,27 +22,35 @@ QPageLayout layoutFor(const ComposedPage& page, const QPageLayout& current);
 void applyLayout(QPrinter& printer, const ComposedPage& page);
 
 // Draws the items with a painter that is active on a paged device whose origin is the
-// paper's top-left corner (a full-page printer).
-void renderPage(QPainter& painter, const ComposedPage& page);
+// paper's top-left corner (a full-page printer). printerOffset is how far the printer puts
+// things right of and below where they belong (PrinterOffsets), in millimetres: everything is
+// drawn that much to the left and up.
+void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset = {});
 
 // One print job on a printer whose layout is already set: pages are drawn and handed on one
-// at a time, so a job of any length needs no more memory than one page. Raises ZtError when
-// the printer will not start the job or reports an error.
+// at a time, so a job of any length needs no more memory than one page. Every page is moved
+// by the printer's calibration offset (PrinterOffsets), read once when the job starts. Raises
+// ZtError when the printer will not start the job or reports an error.
 class Job {
 public:
     explicit Job(QPrinter& printer);
+    // A job with a given offset instead of the printer's own.
+    Job(QPrinter& printer, const QPointF& printerOffset);
     ~Job(); // ends a job that was not finished: what was drawn goes out
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
     // Draws the page, on a new sheet after the first.
     void addPage(const ComposedPage& page);
+    // A sheet drawn by draw on the job's painter (device pixels), moved by nothing.
+    void addSheet(const std::function<void(QPainter&)>& draw);
     int pages() const { return m_pages; }
     // Closes the job; the printer or file then has every page drawn.
     void finish();
 
 private:
     QPrinter& m_printer;
+    QPointF m_offset;
     QPainter m_painter;
     int m_pages = 0;
 };

@@ -96,6 +96,8 @@ PlacedItem itemOf(const TemplatePage& page, const TemplateElement& element, Plac
     item.pointSize = element.fontSize > 0 ? element.fontSize : 9;
     item.style = element.style;
     item.colour = printColour(element.colour);
+    item.fit = element.fit;
+    item.numberShown = element.numberShown;
     return item;
 }
 
@@ -133,6 +135,14 @@ void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts)
         if (element.kind == ElementKind::Postcode)
             element.text += u"      "_s;
     }
+}
+
+QFont printedFont(const TemplateElement& element)
+{
+    TemplateElement printed = element;
+    if (element.kind != ElementKind::Postcode)
+        printed.fontFace = Fonts::printFace();
+    return printed.font();
 }
 
 std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElement& element)

@@ -32,7 +32,7 @@ double deviceScale(double deviceDotsPerInch);
 // One thing placed on a printed page, in report pixels from the paper's top-left corner.
 struct PlacedItem {
     enum class Kind {
-        Text,     // left-aligned text, wrapped to the item's width, its line breaks kept
+        Text,     // left-aligned text, wrapped to the item's width, its line breaks kept, fitted
         Postcode, // spaced text, cut to the item's rectangle as the designer's label shows it
         Barcode,  // the text as Code 128 bars across the rectangle, the text itself below them
     };
@@ -44,7 +44,9 @@ struct PlacedItem {
     int pointSize = 9;
     FontStyle style;
     QColor colour;
-    int charSpacing = 0; // postcodes: report pixels added after each character
+    int charSpacing = 0;          // postcodes: report pixels added after each character
+    TextFit fit = TextFit::RunOn; // texts: what becomes of a text too big for the rectangle
+    bool numberShown = true;      // barcodes: the number in text below the bars
 
     QFont font() const;
     bool operator==(const PlacedItem&) const = default;
@@ -65,6 +67,10 @@ namespace PrintComposition {
 // The record slots (1 to 21 of a print request) put into the elements they print in, the
 // check marks given their fixed texts "X" and "√", and each postcode followed by six blanks.
 void putRecordTexts(QList<TemplateElement>& elements, const QStringList& texts);
+
+// The font an element prints in: the print face with the element's size and style for texts,
+// check marks and the barcode's number, the element's own face for postcodes.
+QFont printedFont(const TemplateElement& element);
 
 // One text or check-mark element as a text item; nothing when the element is hidden. The
 // text prints in the print face with the element's size, style and colour.

@@ -170,6 +170,8 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
             connect(box, &ElementBox::fontRequested, this, [this, name] { chooseElementFont(name); });
             connect(box, &ElementBox::dragFinished, this,
                     [this, name] { recordChange({name}, u"移动或改变大小"_s); });
+            connect(box, &ElementBox::optionChanged, this,
+                    [this, name](const QString& description) { recordChange({name}, description); });
         }
         connect(box, &ElementBox::nudgeRequested, this,
                 [this, name](QPoint offset) { nudgeElement(name, offset); });

@@ -130,6 +130,33 @@ QList<BuiltInElement> makeBuiltIn()
 
 } // namespace
 
+QVariant fitCode(TextFit fit)
+{
+    switch (fit) {
+    case TextFit::Shrink:
+        return 1;
+    case TextFit::Clip:
+        return 2;
+    case TextFit::RunOn:
+        break;
+    }
+    return QVariant(QMetaType::fromType<int>()); // NULL
+}
+
+TextFit fitFromCode(const QVariant& code)
+{
+    if (code.isNull())
+        return TextFit::RunOn;
+    switch (code.toInt()) {
+    case 1:
+        return TextFit::Shrink;
+    case 2:
+        return TextFit::Clip;
+    default:
+        return TextFit::RunOn;
+    }
+}
+
 int styleCode(const FontStyle& style)
 {
     for (int code = 0; code < int(kStyleCodes.size()); ++code) {
@@ -262,4 +289,8 @@ void applyRow(TemplateElement& element, const SetupRow& row)
         element.style = *style;
     if (element.kind == ElementKind::Postcode)
         element.charSpacing = row.charSpacing;
+    if (element.kind == ElementKind::Text || element.kind == ElementKind::CheckMark)
+        element.fit = row.fit;
+    if (element.kind == ElementKind::Barcode)
+        element.numberShown = row.numberShown;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -36,6 +37,18 @@ inline constexpr qint32 kWindowTextColour = -16777208;
 QColor colourFromCode(qint32 code);
 qint32 colourCode(const QColor& colour);
 
+// What a text field does with a text that needs more room than its box.
+enum class TextFit {
+    RunOn,  // printed whole, running on below the box: templates saved before the choice existed
+    Shrink, // a smaller size, down to 5 points, so that it fits; cut at the box if even that is too big
+    Clip,   // its own size; the lines that do not fit in the box are left out
+};
+
+// The stored code of a fit (column A13, empty for RunOn), and back: an empty column, as in
+// every row saved before the choice existed, and any unknown code read as RunOn.
+QVariant fitCode(TextFit fit);
+TextFit fitFromCode(const QVariant& code);
+
 // The state of one element: where it is, whether it is shown, its font and colour, the extra
 // character spacing of a postcode and the text it shows (texts are never stored). This is
 // what the designer hands out and what a printed page is composed from. Positions are
@@ -52,7 +65,9 @@ struct TemplateElement {
     int fontSize = 9; // points
     qint32 colour = kWindowTextColour;
     FontStyle style;
-    int charSpacing = 0; // postcodes only: pixels added after each character
+    int charSpacing = 0;          // postcodes only: pixels added after each character
+    TextFit fit = TextFit::RunOn; // texts and check marks only
+    bool numberShown = true;      // barcodes only: the number in text below the bars
     QString text;
 
     QRect geometry() const { return QRect(left, top, width, height); }
@@ -120,9 +135,12 @@ struct SetupRow {
     qint32 colour = 0;
     int styleCode = 0;
     int charSpacing = 0; // NULL reads as 0
+    TextFit fit = TextFit::RunOn;
+    bool numberShown = true; // column A14: 0 hides a barcode's number, NULL shows it
 };
 
 // Puts a stored row onto an element: places, size, shown state, font and colour; the style
-// only when its code is known; the spacing for postcodes. Text and check-mark elements are
+// only when its code is known; the spacing for postcodes, the fit for texts and check marks,
+// the number switch for the barcode. Text and check-mark elements are
 // never lower than 5 pixels, so they stay visible and can be grabbed.
 void applyRow(TemplateElement& element, const SetupRow& row);

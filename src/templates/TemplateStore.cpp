@@ -33,6 +33,8 @@ const QString kCopyDefault =
     u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,"
     "A22)  Select ?,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,A22 "
     "from setup where A01=?"_s;
+// New templates shrink texts that do not fit, unless the copied row already has its choice.
+const QString kShrinkNewTexts = u"update setup set A13=1 where A01=? and A13 is null"_s;
 QString deleteRowsStatement()
 {
     return u"Delete from setup where "_s + Db::Sql::sameText(u"A01"_s);
@@ -42,8 +44,10 @@ QString loadStatement()
 {
     return u"select * from setup where "_s + Db::Sql::sameText(u"A01"_s);
 }
-const QString kInsertText = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A23) "
-                            "Values(?,?,?,?,?,?,(?),?,?,?,?)"_s;
+// A13 keeps a text field's fit (empty: runs on, as every row saved before the choice), A14
+// whether the barcode shows its number.
+const QString kInsertText = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A13,A14,A23) "
+                            "Values(?,?,?,?,?,?,(?),?,?,?,?,?,?)"_s;
 const QString kInsertPostcode = u"Insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A21,A23) "
                                 "Values(?,?,?,?,?,?,(?),?,?,?,?,?)"_s;
 QString writeStyleStatement()
@@ -90,6 +94,7 @@ void create(const QString& name, const QString& remark)
     Db::Sql::lockTemplate(name);
     Db::exec(kCreate, {name, remark});
     Db::exec(kCopyDefault, {name, QString::fromUtf16(kDefaultTemplate)});
+    Db::exec(kShrinkNewTexts, {name});
     transaction.commit();
 }
 
@@ -122,6 +127,9 @@ StoredTemplate load(const QString& name)
         row.colour = qint32(quint32(value(u"A10").toLongLong()));
         row.styleCode = value(u"A12").toInt();
         row.charSpacing = value(u"A21").toInt();
+        row.fit = fitFromCode(value(u"A13"));
+        const QVariant numberShown = value(u"A14");
+        row.numberShown = numberShown.isNull() || numberShown.toInt() != 0;
         if (first) {
             result.page.topMargin = value(u"A16").toDouble();
             result.page.leftMargin = value(u"A17").toDouble();
@@ -152,8 +160,14 @@ void save(const QString& name, const QList<TemplateElement>& elements, const Tem
         QVariantList values{
             name,           element.name,          element.top,      element.left,     element.width,
             element.height, element.shown ? 1 : 0, element.fontFace, element.fontSize, element.colour};
-        if (element.kind == ElementKind::Postcode)
+        if (element.kind == ElementKind::Postcode) {
             values << element.charSpacing;
+        } else {
+            const bool text = element.kind == ElementKind::Text || element.kind == ElementKind::CheckMark;
+            values << (text ? fitCode(element.fit) : fitCode(TextFit::RunOn));
+            values << (element.kind == ElementKind::Barcode ? QVariant(element.numberShown ? 1 : 0)
+                                                            : QVariant(QMetaType::fromType<int>()));
+        }
         values << page.picturePath;
         Db::exec(element.kind == ElementKind::Postcode ? kInsertPostcode : kInsertText, values);
         Db::exec(writeStyleStatement(), {styleCode(element.style), name, element.name});

@@ -34,7 +34,8 @@ QString listNewestFirstStatement();
 bool nameInUse(const QString& name);
 
 // A new template: its kdd row and a copy of the default template's rows (without the
-// background picture). Both stand or fall together.
+// background picture), its texts shrinking to fit their boxes where the copied row has no
+// choice of its own. Both stand or fall together.
 void create(const QString& name, const QString& remark);
 
 // Removes the template's element rows and its kdd row (the list's row of that serial).

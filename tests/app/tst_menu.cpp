@@ -37,6 +37,8 @@ void TestMenuCommands::commandOpensItsWindowAndLogs_data()
                               << QStringList{u"修改密码"_s};
     QTest::newRow("日志查询") << u"logQueryAction"_s << u"LogWindow"_s << QStringList()
                               << QStringList{u"日志查询"_s};
+    QTest::newRow("打印机校准, nothing saved")
+        << u"calibrationAction"_s << u"PrinterCalibrationWindow"_s << QStringList() << QStringList();
     QTest::newRow("关于") << u"aboutAction"_s << u"AboutDialog"_s << QStringList{u"关于"_s}
                           << QStringList{u"关于"_s};
     QTest::newRow("数据备份, cancelled")

@@ -8,6 +8,7 @@
 #include "PdfText.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,7 +21,7 @@ namespace {
 
 // The built-in fields with the barcode shown at (100, 60), 260 x 70 pixels, filled from a
 // record whose barcode number is number.
-QList<TemplateElement> recordWithBarcode(const QString& number)
+QList<TemplateElement> recordWithBarcode(const QString& number, bool numberShown = true)
 {
     QList<TemplateElement> states;
     for (const BuiltInElement& entry : builtInElements()) {
@@ -31,6 +32,7 @@ QList<TemplateElement> recordWithBarcode(const QString& number)
             state.top = 60;
             state.width = 260;
             state.height = 70;
+            state.numberShown = numberShown;
         }
         states << state;
     }
@@ -80,33 +82,56 @@ QString TestBarcode::run(const QString& program, const QStringList& arguments) c
 void TestBarcode::printedBarcodeScans_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::newRow("letters and digits") << u"SF1234567890"_s;
-    QTest::newRow("long digits") << u"7730123456789012"_s;
-    QTest::newRow("dash and lower case") << u"jd-0001"_s;
+    QTest::addColumn<bool>("numberShown");
+    QTest::newRow("letters and digits") << u"SF1234567890"_s << true;
+    QTest::newRow("long digits") << u"7730123456789012"_s << true;
+    QTest::newRow("dash and lower case") << u"jd-0001"_s << true;
+    QTest::newRow("number switched off") << u"SF1234567890"_s << false;
 }
 
 void TestBarcode::printedBarcodeScans()
 {
     QFETCH(QString, number);
+    QFETCH(bool, numberShown);
     const QString pdf = m_dir.filePath(u"barcode.pdf"_s);
     PrintOutput::setPdfFile(pdf);
-    PrintOutput::print(PrintComposition::composePage(kPage, recordWithBarcode(number)), u"ZT"_s);
+    PrintOutput::print(PrintComposition::composePage(kPage, recordWithBarcode(number, numberShown)), u"ZT"_s);
 
     // Drawn as shapes: the PDF holds no picture of it.
     const QStringList images = run(u"pdfimages"_s, {u"-list"_s, pdf}).split(u'\n');
     QCOMPARE(images.size(), 2); // the two header lines only
     // The number is printed as text below the bars (report pixels 60 to 130: 15.9 to 34.4 mm).
+    // Switched off, there is no text and the bars take the whole field.
     const QList<PdfText::Page> pages = PdfText::read(pdf);
     QCOMPARE(pages.size(), 1);
     const PdfText::Word* text = pages.first().find(number);
-    QVERIFY2(text, qPrintable(pages.first().texts().join(u'|')));
-    QVERIFY(text->box.top() / PdfText::kPointsPerMillimetre > 25);
-    QVERIFY(text->box.bottom() / PdfText::kPointsPerMillimetre < 35);
+    if (numberShown) {
+        QVERIFY2(text, qPrintable(pages.first().texts().join(u'|')));
+        QVERIFY(text->box.top() / PdfText::kPointsPerMillimetre > 25);
+        QVERIFY(text->box.bottom() / PdfText::kPointsPerMillimetre < 35);
+    } else {
+        QVERIFY2(!text, qPrintable(pages.first().texts().join(u'|')));
+    }
 
     // A scanner reads the printed page back to the record's number.
     const QString png = m_dir.filePath(u"barcode"_s);
     run(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-png"_s, u"-singlefile"_s, pdf, png});
     QCOMPARE(run(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, png + u".png"_s}), number);
+    // The bars end above the number, or at the field's bottom without it (130 px, 34.4 mm): the
+    // lowest row across the field that is dark for more than a third of its width.
+    const QImage page(png + u".png"_s);
+    const double dotsPerPixel = 300.0 / 96.0;
+    int barsBottom = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = int(100 * dotsPerPixel); x < int(360 * dotsPerPixel); ++x)
+            dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark > 260 * dotsPerPixel / 3)
+            barsBottom = y + 1;
+    }
+    const double expectedBottom = numberShown ? text->box.top() * 300 / 72 : 130 * dotsPerPixel;
+    QVERIFY2(qAbs(barsBottom - expectedBottom) <= 3 * dotsPerPixel,
+             qPrintable(u"bars end at %1 dots, expected %2"_s.arg(barsBottom).arg(expectedBottom)));
 }
 
 void TestBarcode::emptyOrHiddenPrintsNothing()

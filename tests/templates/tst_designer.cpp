@@ -7,8 +7,10 @@
 
 #include "TestSupport.h"
 
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QImageReader>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUndoStack>
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void handleDragMovesLabel();
     void mouseDrags_data();
     void mouseDrags();
+    void fieldMenu_data();
+    void fieldMenu();
     void fontDialog_data();
     void fontDialog();
     void fontDialogKeepsTheStoredFaceName();
@@ -204,8 +208,10 @@ void TestDesigner::mouseDrags()
     drag(box, pressAt, delta);
     QCOMPARE(box->geometry(), expected);
     QVERIFY(!box->isDragging());
-    // The right button drags as well.
-    drag(box, QPoint(3, 3), QPoint(-1, -1), Qt::RightButton);
+    // The middle button drags as well; the right one opens the field's menu and moves nothing.
+    drag(box, QPoint(3, 3), QPoint(-1, -1), Qt::MiddleButton);
+    QCOMPARE(box->geometry(), expected.translated(-1, -1));
+    drag(box, QPoint(3, 3), QPoint(5, 5), Qt::RightButton);
     QCOMPARE(box->geometry(), expected.translated(-1, -1));
 
     // Each drag is one step of Ctrl+Z and Ctrl+Y, also while the text box has the focus, which
@@ -219,6 +225,61 @@ void TestDesigner::mouseDrags()
     QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(box->geometry(), expected.translated(-1, -1));
     QCOMPARE(box->toPlainText(), u"收件人姓名"_s);
+}
+
+void TestDesigner::fieldMenu_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("stored"); // columns A13 and A14 after saving
+    QTest::addColumn<QStringList>("items");
+    const QStringList fits{u"缩小字体以适应"_s, u"超出部分截断"_s};
+    QTest::newRow("text shrinks") << u"suiMemo1"_s << fits[0] << u"1|"_s << fits;
+    QTest::newRow("text is cut") << u"suiMemo1"_s << fits[1] << u"2|"_s << fits;
+    QTest::newRow("check mark is cut") << u"C2Memo"_s << fits[1] << u"2|"_s << fits;
+    QTest::newRow("barcode without its number")
+        << u"Barcode1"_s << u"条码下方显示号码"_s << u"|0"_s << QStringList{u"条码下方显示号码"_s};
+}
+
+void TestDesigner::fieldMenu()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, item);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, items);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    // The delivered template was saved before texts had a fit: nothing is ticked yet.
+    Designer designer(u"ZT"_s);
+    const TemplateElement before = designer->element(element);
+    QStringList offered;
+    QStringList ticked;
+    whenPopup([&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->isChecked())
+                ticked << action->text();
+            if (action->text() == item)
+                choose(menu, action);
+        }
+    });
+    QWidget* surface = designer->box(element)->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), surface->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(surface, &click);
+    QCOMPARE(offered, items);
+    // The barcode shows its number unless switched off.
+    QCOMPARE(ticked, element == u"Barcode1"_s ? items : QStringList());
+
+    const TemplateElement after = designer->element(element);
+    QCOMPARE(after.geometry(), before.geometry());
+    QVERIFY(after != before);
+    designer->undoStack()->undo();
+    QCOMPARE(designer->element(element), before);
+    designer->undoStack()->redo();
+    QCOMPARE(designer->element(element), after);
+    designer->button(u"saveButton"_s)->click();
+    QCOMPARE(rows(u"select A13, A14 from setup where A01='ZT' and A02=?"_s, {element}).value(0).join(u'|'),
+             stored);
 }
 
 void TestDesigner::fontDialog_data()

@@ -1,6 +1,7 @@
 #include "Fonts.h"
 #include "PrintComposition.h"
 #include "PrintOutput.h"
+#include "PrinterOffsets.h"
 
 #include "PdfText.h"
 #include "TestSupport.h"
@@ -92,13 +93,17 @@ void TestPrintQueue::initTestCase()
 void TestPrintQueue::printsThroughTheDefaultQueue_data()
 {
     QTest::addColumn<bool>("landscape");
-    QTest::newRow("148 x 210 portrait") << false;
-    QTest::newRow("148 x 210 landscape") << true;
+    QTest::addColumn<QPointF>("offset"); // the queue's calibration, millimetres right and down
+    QTest::newRow("148 x 210 portrait") << false << QPointF();
+    QTest::newRow("148 x 210 landscape") << true << QPointF();
+    // The cross came out 4 mm left of and 6 mm below its place: everything moves right and up.
+    QTest::newRow("calibrated queue") << false << QPointF(-4, 6);
 }
 
 void TestPrintQueue::printsThroughTheDefaultQueue()
 {
     QFETCH(bool, landscape);
+    QFETCH(QPointF, offset);
     if (m_printer.isNull() || !m_printer.makeAndModel().contains(u"CUPS-PDF"_s, Qt::CaseInsensitive))
         QSKIP("No CUPS-PDF queue is the default printer (scripts/print-queue.sh start sets one up)");
     TestFolder folder;
@@ -119,7 +124,12 @@ void TestPrintQueue::printsThroughTheDefaultQueue()
     digits.top = 0;
     digits.width = 300;
     digits.text = u"8888888888"_s;
-    const QString token = u"ZtQueue%1x%2"_s.arg(QCoreApplication::applicationPid()).arg(landscape ? 2 : 1);
+    const QString token = u"ZtQueue%1x%2"_s.arg(QCoreApplication::applicationPid())
+                              .arg(landscape         ? 2
+                                   : offset.isNull() ? 1
+                                                     : 3);
+    if (!offset.isNull())
+        QVERIFY(PrinterOffsets::write(m_printer.printerName(), offset));
 
     PrintOutput::print(PrintComposition::composePage(page, {digits}), token, m_printer);
     const QString file = waitForJob(m_folder, token);
@@ -131,7 +141,7 @@ void TestPrintQueue::printsThroughTheDefaultQueue()
              qPrintable(u"%1 x %2 pts"_s.arg(info.size.width()).arg(info.size.height())));
     const QRect ink = inkInPoints(file, scratch.path());
     QVERIFY(!ink.isEmpty());
-    const QRectF item(33.75, 28.5, 225, 13.5);
+    const QRectF item = QRectF(33.75, 28.5, 225, 13.5).translated(-offset * 72 / 25.4);
     QRectF expected = item;
     if (landscape) {
         // A quarter turn either way puts the line along the left or the right edge.

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QtTest>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,6 +32,9 @@ QList<TemplateElement> distinctElements()
         element.colour = index % 2 ? 0x00102030 + index : kWindowTextColour;
         element.style = *styleFromCode(index % 16);
         element.charSpacing = element.kind == ElementKind::Postcode ? 3 + index : 0;
+        if (element.kind == ElementKind::Text || element.kind == ElementKind::CheckMark)
+            element.fit = std::array{TextFit::RunOn, TextFit::Shrink, TextFit::Clip}[index % 3];
+        element.numberShown = element.kind != ElementKind::Barcode;
         element.text = u"never stored"_s;
         list << element;
         ++index;
@@ -104,17 +109,26 @@ void TestTemplateStore::saveAndLoadEveryColumn()
         QCOMPARE(row.colour, element.colour);
         QCOMPARE(row.styleCode, styleCode(element.style));
         QCOMPARE(row.charSpacing, element.charSpacing);
+        QCOMPARE(row.fit, element.fit);
+        QCOMPARE(row.numberShown, element.numberShown);
     }
     // Lengths kept with two decimals.
     QCOMPARE(stored.page, (TemplatePage{12.5, 7.25, 148.5, 210.01, true, picture}));
 
-    // Shown is written as 1 or 0; spacing only on the postcode rows; the carried columns
-    // are empty after a save, but for A22, which marks lengths kept to a tenth.
+    // Shown is written as 1 or 0; spacing only on the postcode rows, the number switch only on
+    // the barcode's; a text that runs on has no fit, as rows saved before the choice; the
+    // carried columns are empty after a save, but for A22, which marks lengths kept to a tenth.
     QCOMPARE(scalar(u"select count(*) from setup where A01=? and A07 not in (0, 1)"_s, {name}).toInt(), 0);
     QCOMPARE(scalar(u"select count(*) from setup where A01=? and A21 is not null"_s, {name}).toInt(), 2);
+    QCOMPARE(rows(u"select A02, A14 from setup where A01=? and A14 is not null"_s, {name}),
+             (QList<QStringList>{{u"Barcode1"_s, u"0"_s}}));
+    const auto fitted = std::count_if(elements.begin(), elements.end(), [](const TemplateElement& element) {
+        return element.fit != TextFit::RunOn;
+    });
+    QCOMPARE(scalar(u"select count(*) from setup where A01=? and A13 is not null"_s, {name}).toInt(),
+             int(fitted));
     QCOMPARE(
-        scalar(u"select count(*) from setup where A01=? and coalesce(A11,A13,A14,A15) is not null"_s, {name})
-            .toInt(),
+        scalar(u"select count(*) from setup where A01=? and coalesce(A11,A15) is not null"_s, {name}).toInt(),
         0);
     QCOMPARE(scalar(u"select A02 from kdd where A01=?"_s, {name}).toString(), u"备注 'x'"_s);
 }
@@ -208,12 +222,23 @@ void TestTemplateStore::createCopiesDefaultWithoutPicture()
     TestFolder folder;
     QVERIFY(folder.isValid());
     Db::exec(u"update setup set A11='eleven', A22='twenty-two', A23='/pics/zt.jpg' where A01='ZT'"_s);
+    // One field of the default template has its own fit: the copy keeps it.
+    Db::exec(u"update setup set A13=2 where A01='ZT' and A02='suiMemo5'"_s);
     TemplateStore::create(u"New"_s, u"r"_s);
     const QString columns =
-        u"A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17,A18,A19,A20,A21,A22"_s;
+        u"A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A14,A15,A16,A17,A18,A19,A20,A21,A22"_s;
     QCOMPARE(rows(u"select %1 from setup where A01='New' order by A02"_s.arg(columns)),
              rows(u"select %1 from setup where A01='ZT' order by A02"_s.arg(columns)));
     QCOMPARE(scalar(u"select count(*) from setup where A01='New' and A23 is not null"_s).toInt(), 0);
+
+    // The texts of a new template shrink to fit; the default template's stay as they were.
+    const StoredTemplate created = TemplateStore::load(u"New"_s);
+    const StoredTemplate original = TemplateStore::load(u"ZT"_s);
+    for (const SetupRow& row : created.rows) {
+        const bool ownFit = row.element == u"suiMemo5"_s;
+        QCOMPARE(row.fit, ownFit ? TextFit::Clip : TextFit::Shrink);
+        QCOMPARE(original.rows.value(row.element).fit, ownFit ? TextFit::Clip : TextFit::RunOn);
+    }
 }
 
 void TestTemplateStore::createWithoutDefaultRows()
@@ -277,6 +302,8 @@ void TestTemplateStore::defaultTemplateIsBuiltInLayout()
         QCOMPARE(opened.colour, kWindowTextColour);
         QCOMPARE(opened.style, builtIn.style);
         QCOMPARE(opened.charSpacing, 0);
+        // Saved before texts had a fit: they run on below their boxes as they always did.
+        QCOMPARE(opened.fit, TextFit::RunOn);
     }
     QVERIFY(stored.page.picturePath.isEmpty());
 }
