@@ -1,0 +1,257 @@
+#include "AddressBookStore.h"
+#include "Db.h"
+#include "OperationLog.h"
+#include "ProgramFolder.h"
+#include "QueryStore.h"
+#include "TemplateStore.h"
+#include "TestSupport.h"
+#include "WaybillStore.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <future>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs statements as a second workstation on a connection of its own in another thread, in one
+// transaction that stays open for holdMs after the statements ran (as a save that takes a
+// moment). ready is set once the statements ran, before the commit.
+std::thread otherWorkstation(const QStringList& statements, int holdMs, std::promise<QString>& ready)
+{
+    const QSqlDatabase shared = Db::connection();
+    const QString driver = shared.driverName();
+    const QString host = shared.hostName();
+    const QString database = shared.databaseName();
+    const QString user = shared.userName();
+    return std::thread([=, &ready] {
+        const QString name = u"other workstation"_s;
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            db.setHostName(host);
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            if (!db.open() || !db.transaction()) {
+                ready.set_value(db.lastError().text());
+                return;
+            }
+            QSqlQuery query(db);
+            for (const QString& statement : statements) {
+                if (!query.exec(statement)) {
+                    error = query.lastError().text();
+                    break;
+                }
+            }
+            ready.set_value(error);
+            QThread::msleep(holdMs);
+            if (error.isEmpty())
+                db.commit();
+            else
+                db.rollback();
+            query = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+}
+
+// Makes the process another workstation: the workstation name follows the program folder.
+class OtherProgramFolder {
+public:
+    OtherProgramFolder() : m_previous(qgetenv(ProgramFolder::kOverrideVariable))
+    {
+        qputenv(ProgramFolder::kOverrideVariable, QDir(m_dir.path()).absolutePath().toUtf8());
+    }
+    ~OtherProgramFolder() { qputenv(ProgramFolder::kOverrideVariable, m_previous); }
+    OtherProgramFolder(const OtherProgramFolder&) = delete;
+    OtherProgramFolder& operator=(const OtherProgramFolder&) = delete;
+
+private:
+    QByteArray m_previous;
+    QTemporaryDir m_dir;
+};
+
+QStringList markedSerials()
+{
+    QueryCriteria all;
+    all.startDate = QDate(2000, 1, 1);
+    all.endDate = QDate(2099, 12, 31);
+    all.serialFrom = u"0"_s;
+    all.serialTo = u"100000"_s;
+    const BoundStatement select = QueryStore::storedSelect(all, true);
+    QStringList serials;
+    for (const QStringList& row : rows(u"select A00 from ("_s + select.sql + u") marked"_s, select.values))
+        serials << row.value(0);
+    return serials;
+}
+
+} // namespace
+
+// What several workstations sharing one server database must not do to each other: take each
+// other's marks, store a code twice, mix two saves of one template, lose a command to a
+// dropped connection. The log tells which computer wrote each row, on both engines.
+class TestWorkstations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void logRowsNameTheComputer();
+    void marksAreEachWorkstationsOwn();
+    void sameCodeOrNameAtOnceStoresOne_data();
+    void sameCodeOrNameAtOnceStoresOne();
+    void laterTemplateSaveWinsWhole();
+    void droppedConnectionComesBackForTheNextCommand();
+};
+
+void TestWorkstations::logRowsNameTheComputer()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    OperationLog::write(u"数据备份"_s, u"管理员"_s, u"张"_s);
+    QCOMPARE(rows(u"select A04, A05 from rz"_s), (QList<QStringList>{{u"数据备份"_s, Db::hostName()}}));
+    QVERIFY(!Db::hostName().isEmpty());
+}
+
+void TestWorkstations::marksAreEachWorkstationsOwn()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (!Db::onServer())
+        QSKIP("the data file serves one workstation; its marks are column A20");
+    // Records as the entry window stores them: empty texts, not absent ones.
+    const auto seed = [](int serial) {
+        insertRow(u"kddinfo"_s, {{u"A00"_s, serial},
+                                 {u"A12"_s, u"2026-12-0%1"_s.arg(serial)},
+                                 {u"A09"_s, u""_s},
+                                 {u"A16"_s, u""_s},
+                                 {u"A19"_s, u""_s}});
+    };
+    for (int serial = 1; serial <= 3; ++serial)
+        seed(serial);
+    const QString first = Db::workstation();
+    QueryStore::prepareForQuery();
+    QueryStore::setMarks({2}, false);
+    QString second;
+    {
+        OtherProgramFolder other;
+        second = Db::workstation();
+        // The second desk queries after the first unmarked: its query marks all for itself only.
+        QueryStore::prepareForQuery();
+        QueryStore::setMarks({3}, false);
+        QCOMPARE(markedSerials(), (QStringList{u"2"_s, u"1"_s}));
+    }
+    QVERIFY(first != second);
+    QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"1"_s}));
+    // A record stored since this desk's query is not marked for it.
+    seed(4);
+    QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"1"_s}));
+}
+
+void TestWorkstations::sameCodeOrNameAtOnceStoresOne_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<AddressBookStore::SaveOutcome>("outcome");
+    QTest::newRow("same code") << u"k1"_s << u"乙"_s << AddressBookStore::SaveOutcome::DuplicateCode;
+    QTest::newRow("same name") << u"K2"_s << u"甲"_s << AddressBookStore::SaveOutcome::DuplicateName;
+}
+
+void TestWorkstations::sameCodeOrNameAtOnceStoresOne()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(AddressBookStore::SaveOutcome, outcome);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (!Db::onServer())
+        QSKIP("the data file has one writer at a time and keeps its check before the insert");
+    // The other desk has inserted K1 甲 and not committed yet: this desk's check cannot see it,
+    // its insert waits for the other's commit and is then refused.
+    std::promise<QString> ready;
+    std::thread other = otherWorkstation({u"insert into khda (A01, A02) values ('K1', '甲')"_s}, 300, ready);
+    const QString error = ready.get_future().get();
+    AddressBookStore::SaveOutcome saved = AddressBookStore::SaveOutcome::Saved;
+    try {
+        saved = AddressBookStore::save(addressBook(AddressBookKind::Customers),
+                                       {{u"A01"_s, code}, {u"A02"_s, name}});
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(saved, outcome);
+    QCOMPARE(rows(u"select A01, A02 from khda"_s), (QList<QStringList>{{u"K1"_s, u"甲"_s}}));
+}
+
+void TestWorkstations::laterTemplateSaveWinsWhole()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (!Db::onServer())
+        QSKIP("the data file has one writer at a time");
+    TemplateStore::create(u"T"_s, QString());
+    const StoredTemplate before = TemplateStore::load(u"T"_s);
+    QList<TemplateElement> elements;
+    for (const BuiltInElement& entry : builtInElements()) {
+        if (entry.element.isStored())
+            elements << entry.element;
+    }
+    for (TemplateElement& element : elements)
+        element.left += 40;
+    // The other desk is half-way through saving T as two rows of its own, as the store does it.
+    std::promise<QString> ready;
+    std::thread other = otherWorkstation({u"select pg_advisory_xact_lock(hashtext(lower('T')))"_s,
+                                          u"delete from setup where lower(A01) = lower('T')"_s,
+                                          u"insert into setup (A01, A02, A04) values ('T', 'suiMemo1', 1)"_s,
+                                          u"insert into setup (A01, A02, A04) values ('T', 'other', 1)"_s},
+                                         300, ready);
+    const QString error = ready.get_future().get();
+    try {
+        TemplateStore::save(u"T"_s, elements, before.openedPage());
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // This save came second: its rows only, every one of them.
+    QCOMPARE(scalar(u"select count(*) from setup where A01 = 'T'"_s).toInt(), int(elements.size()));
+    QCOMPARE(scalar(u"select count(*) from setup where A01 = 'T' and A02 = 'other'"_s).toInt(), 0);
+    const StoredTemplate after = TemplateStore::load(u"T"_s);
+    QCOMPARE(after.rows.value(u"suiMemo1"_s).left, before.rows.value(u"suiMemo1"_s).left + 40);
+}
+
+void TestWorkstations::droppedConnectionComesBackForTheNextCommand()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (!Db::onServer())
+        QSKIP("the data file is reopened after a failure; see the data file tests");
+    RecordingDialogs dialogs;
+    // The server ends this connection, as a restart of the server does.
+    const QString backend = scalar(u"select pg_backend_pid()"_s).toString();
+    {
+        QSqlDatabase other = openOtherConnection(u"administrator"_s);
+        QSqlQuery end(other);
+        QVERIFY(end.exec(u"select pg_terminate_backend(%1)"_s.arg(backend.toInt())));
+        end = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"administrator"_s);
+
+    const bool ran = guarded(nullptr, [] {
+        WaybillStore::insert({{u"A16"_s, u"王五"_s}}, QDate(2026, 12, 13));
+    });
+    QVERIFY(ran);
+    QCOMPARE(dialogs.calls.size(), 0);
+    QCOMPARE(rows(u"select A16, A12 from kddinfo"_s), (QList<QStringList>{{u"王五"_s, u"2026-12-13"_s}}));
+    QVERIFY(scalar(u"select pg_backend_pid()"_s).toString() != backend);
+}
+
+ZT_TEST(TestWorkstations)
+#include "tst_workstations.moc"
