@@ -13,15 +13,110 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Rows of the first page (a screen and more) and of every later one.
+constexpr int kFirstPageRows = 200;
+constexpr int kPageRows = 1000;
+} // namespace
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (m_paged)
+        return parent.isValid() ? 0 : int(m_pagedRows.size());
+    return QSqlQueryModel::rowCount(parent);
+}
+
 int GridModel::columnCount(const QModelIndex& parent) const
 {
-    const int columns = QSqlQueryModel::columnCount(parent);
+    const int columns =
+        m_paged ? (parent.isValid() ? 0 : m_fields.count()) : QSqlQueryModel::columnCount(parent);
     return columns > 0 || parent.isValid() ? columns : int(m_emptyTitles.size());
+}
+
+void GridModel::openPaged(const QString& sql, const QVariantList& values)
+{
+    clear();
+    // Pages of a select without an order would not follow on from each other.
+    m_pagedSql = sql + (sql.contains(u"order by"_s, Qt::CaseInsensitive) ? QString() : u" order by 1"_s) +
+                 u" limit ? offset ?"_s;
+    m_pagedValues = values;
+    beginResetModel();
+    m_paged = true;
+    QSqlError error;
+    const bool read = readPage(kFirstPageRows, &error);
+    endResetModel();
+    if (!read) {
+        clear();
+        throw ZtError(Db::errorText(error));
+    }
+}
+
+bool GridModel::readPage(int rows, QSqlError* error)
+{
+    QSqlQuery query(Db::connection());
+    query.setForwardOnly(true);
+    if (query.prepare(m_pagedSql)) {
+        for (const QVariant& value : std::as_const(m_pagedValues))
+            query.addBindValue(value);
+        query.addBindValue(rows);
+        query.addBindValue(m_pagedRows.size());
+        if (query.exec()) {
+            if (m_fields.isEmpty())
+                m_fields = query.record();
+            QList<QVariantList> page;
+            while (query.next()) {
+                QVariantList row;
+                row.reserve(m_fields.count());
+                for (int column = 0; column < m_fields.count(); ++column)
+                    row << query.value(column);
+                page << row;
+            }
+            if (!query.lastError().isValid()) {
+                m_pagedAtEnd = page.size() < rows;
+                if (!page.isEmpty()) {
+                    const bool inModel = !m_pagedRows.isEmpty();
+                    if (inModel)
+                        beginInsertRows({}, int(m_pagedRows.size()),
+                                        int(m_pagedRows.size() + page.size() - 1));
+                    m_pagedRows += page;
+                    if (inModel)
+                        endInsertRows();
+                }
+                return true;
+            }
+        }
+    }
+    *error = query.lastError();
+    m_pagedAtEnd = true;
+    return false;
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (m_paged)
+        return !parent.isValid() && !m_pagedAtEnd;
+    return QSqlQueryModel::canFetchMore(parent);
+}
+
+void GridModel::clear()
+{
+    if (m_paged) {
+        beginResetModel();
+        m_paged = false;
+        m_pagedAtEnd = false;
+        m_pagedSql.clear();
+        m_pagedValues.clear();
+        m_fields = QSqlRecord();
+        m_pagedRows.clear();
+        endResetModel();
+    }
+    QSqlQueryModel::clear();
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (QSqlQueryModel::columnCount() == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (!m_paged && QSqlQueryModel::columnCount() == 0 && orientation == Qt::Horizontal &&
+        role == Qt::DisplayRole)
         return m_emptyTitles.value(section);
     return QSqlQueryModel::headerData(section, orientation, role);
 }
@@ -40,7 +135,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const auto column = m_columnValues.constFind(index.column());
         if (column != m_columnValues.constEnd())
             return column.value();
+        if (m_paged)
+            return m_pagedRows.value(index.row()).value(index.column());
     }
+    if (m_paged)
+        return QVariant();
     return QSqlQueryModel::data(index, role);
 }
 
@@ -68,6 +167,14 @@ void GridModel::clearShownValues()
 
 void GridModel::fetchMore(const QModelIndex& parent)
 {
+    if (m_paged) {
+        QSqlError error;
+        if (!parent.isValid() && !m_pagedAtEnd && !readPage(kPageRows, &error) && m_readError.isEmpty()) {
+            m_readError = u"列表没有读完，后面的记录无法读取：\n"_s + Db::errorText(error);
+            Q_EMIT readFailed(m_readError);
+        }
+        return;
+    }
     QSqlQueryModel::fetchMore(parent);
     // The model stops at a failed read as at the end of the result; the query tells them apart.
     const QSqlError error = query().lastError();
@@ -101,21 +208,25 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
 void DataGrid::open(const QString& sql, const QVariantList& values)
 {
     close();
-    QSqlQuery query(Db::connection());
-    if (!query.prepare(sql))
-        throw ZtError(query.lastError().text());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw ZtError(query.lastError().text());
     m_model->clearShownValues();
-    m_model->setQuery(std::move(query));
-    if (m_model->lastError().isValid())
-        throw ZtError(Db::errorText(m_model->lastError()));
-    if (m_model->query().lastError().isValid()) {
-        const QString message = Db::errorText(m_model->query().lastError());
-        close();
-        throw ZtError(message);
+    if (Db::onServer()) {
+        m_model->openPaged(sql, values);
+    } else {
+        QSqlQuery query(Db::connection());
+        if (!query.prepare(sql))
+            throw ZtError(query.lastError().text());
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            throw ZtError(query.lastError().text());
+        m_model->setQuery(std::move(query));
+        if (m_model->lastError().isValid())
+            throw ZtError(Db::errorText(m_model->lastError()));
+        if (m_model->query().lastError().isValid()) {
+            const QString message = Db::errorText(m_model->query().lastError());
+            close();
+            throw ZtError(message);
+        }
     }
     m_sql = sql;
     m_values = values;
@@ -186,7 +297,7 @@ QString DataGrid::text(int row, const QString& field) const
 {
     if (!m_open || row < 0 || row >= m_model->rowCount())
         return {};
-    return m_model->data(m_model->index(row, m_model->record().indexOf(field))).toString();
+    return m_model->data(m_model->index(row, m_model->fields().indexOf(field))).toString();
 }
 
 void DataGrid::refresh()
@@ -202,14 +313,14 @@ void DataGrid::refresh()
 
 void DataGrid::showValue(int row, const QString& field, const QVariant& value)
 {
-    const int column = m_model->record().indexOf(field);
+    const int column = m_model->fields().indexOf(field);
     if (m_open && column >= 0 && row >= 0 && row < m_model->rowCount())
         m_model->showValue(row, column, value);
 }
 
 void DataGrid::showValueInEveryRow(const QString& field, const QVariant& value)
 {
-    const int column = m_model->record().indexOf(field);
+    const int column = m_model->fields().indexOf(field);
     if (m_open && column >= 0)
         m_model->showValueInEveryRow(column, value);
 }
@@ -259,7 +370,7 @@ void DataGrid::applyColumns()
         }
         return;
     }
-    const QSqlRecord record = m_model->record();
+    const QSqlRecord record = m_model->fields();
     QHeaderView* header = horizontalHeader();
     for (int column = 0; column < record.count(); ++column)
         setColumnHidden(column, true);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -23,16 +24,28 @@ struct GridColumn {
 // with the cell alignment of each shown column. Rows are read from the select only as the view
 // reaches them. A value the caller has written to the table since can be shown in a cell or a
 // whole column without running the select again.
+// On the server the driver would read a whole result into memory at once (a year of records:
+// seconds and hundreds of megabytes), so there the select is read a page at a time, with
+// limit and offset, as the view reaches the rows.
 class GridModel : public QSqlQueryModel {
     Q_OBJECT
 public:
     using QSqlQueryModel::QSqlQueryModel;
     void setAlignment(int column, Qt::Alignment alignment) { m_alignments.insert(column, alignment); }
     void setEmptyTitles(const QStringList& titles) { m_emptyTitles = titles; }
+    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
+    void clear() override;
+
+    // Reads the select a page at a time (values bound in order); the first page is read at
+    // once, and a failure there raises ZtError.
+    void openPaged(const QString& sql, const QVariantList& values);
+    // The fields of the result, whichever way it is read.
+    QSqlRecord fields() const { return m_paged ? m_fields : record(); }
 
     // The error of the last read that stopped short of the end of the result: rows that
     // could not be read, as opposed to no more rows. Empty while every read succeeded.
@@ -49,10 +62,19 @@ Q_SIGNALS:
     // A read of further rows failed (the view asks for them as it scrolls).
     void readFailed(const QString& message);
 
-
 private:
+    // Reads the next page of a paged select; false with the error when it fails.
+    bool readPage(int rows, QSqlError* error);
+
     QString m_readError;
     QStringList m_emptyTitles;
+    // The paged select, its fields and the rows read so far.
+    bool m_paged = false;
+    bool m_pagedAtEnd = false;
+    QString m_pagedSql;
+    QVariantList m_pagedValues;
+    QSqlRecord m_fields;
+    QList<QVariantList> m_pagedRows;
     QHash<int, Qt::Alignment> m_alignments;
     QHash<std::pair<int, int>, QVariant> m_cellValues; // (row, column) -> value shown
     QHash<int, QVariant> m_columnValues;               // column -> value shown in every row

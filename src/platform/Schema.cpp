@@ -122,6 +122,9 @@ QStringList serverAdditions()
         u"CREATE TABLE IF NOT EXISTS kddmarkbase (workstation TEXT PRIMARY KEY, upto BIGINT NOT NULL)"_s,
         u"CREATE TABLE IF NOT EXISTS kddmark (workstation TEXT NOT NULL, serial BIGINT NOT NULL, "
         "mark TEXT NOT NULL, PRIMARY KEY (workstation, serial))"_s,
+        // The records without any barcode, which a query gives an empty one: the barcode index
+        // is on lower(A19) here, and would not find them.
+        u"CREATE INDEX IF NOT EXISTS kddinfo_nobarcode ON kddinfo (A00) WHERE A19 IS NULL"_s,
     };
 }
 
