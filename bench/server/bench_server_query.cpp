@@ -102,8 +102,8 @@ QStringList serverPlan(const BoundStatement& statement, double* executionMs = nu
     QStringList values;
     for (const QVariant& value : statement.values)
         values << literal(value);
-    const QStringList plan =
-        rowsOf(u"EXPLAIN (ANALYZE, BUFFERS) EXECUTE bench_plan(%1)"_s.arg(values.join(u", "_s)));
+    const QStringList plan = rowsOf(u"EXPLAIN (ANALYZE, BUFFERS) EXECUTE bench_plan"_s +
+                                    (values.isEmpty() ? QString() : u"(%1)"_s.arg(values.join(u", "_s))));
     Db::execStatement(u"DEALLOCATE bench_plan"_s);
     if (executionMs) {
         for (const QString& line : plan) {
@@ -268,7 +268,12 @@ bool runEngine(bool server, Db::ServerAddress address, int records, int customer
     barcode.startDate = today.addYears(-3);
     barcode.barcode = u"3100000500000"_s;
     ok = showPlan(u"the query, three years and barcode 3100000500000"_s, QueryStore::select(barcode)) && ok;
+    // What every "查询" runs first (prepareForQuery): records without a barcode get empty text.
+    ok = showPlan(u"prepareForQuery's barcode update"_s,
+                  {u"Update kddinfo set A19='' where A19 is null"_s, {}}) &&
+         ok;
     say(u"  barcode locate runs no statement: BarcodeLocate::findRow walks the rows the grid holds"_s);
+    grid->close();
     form.close();
     Db::close();
     return ok;
