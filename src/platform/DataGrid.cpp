@@ -36,9 +36,10 @@ int GridModel::columnCount(const QModelIndex& parent) const
 void GridModel::openPaged(const QString& sql, const QVariantList& values)
 {
     clear();
-    // Pages of a select without an order would not follow on from each other.
-    m_pagedSql = sql + (sql.contains(u"order by"_s, Qt::CaseInsensitive) ? QString() : u" order by 1"_s) +
-                 u" limit ? offset ?"_s;
+    // A select without an order (the lookup) comes in the order the server reads the rows,
+    // which stays the same while the table does; sorting every match first would cost a
+    // lookup of one letter tens of thousands of row reads before its first screen.
+    m_pagedSql = sql + u" limit ? offset ?"_s;
     m_pagedValues = values;
     beginResetModel();
     m_paged = true;
