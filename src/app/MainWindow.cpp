@@ -8,6 +8,7 @@
 #include "ChineseCalendar.h"
 #include "Clock.h"
 #include "DataFile.h"
+#include "DatabaseSettingsWindow.h"
 #include "Db.h"
 #include "Dialogs.h"
 #include "GridWheelRule.h"
@@ -20,6 +21,7 @@
 #include "PicturePanel.h"
 #include "PrinterCalibration.h"
 #include "ProgramFolder.h"
+#include "ServerMigration.h"
 #include "TemplateListWindow.h"
 #include "WaybillEntryWindow.h"
 #include "WaybillQueryWindow.h"
@@ -122,6 +124,9 @@ void MainWindow::buildMenus()
     logQueryAction = item(system, "logQueryAction", u"日志查询"_s);
     calibrationAction = item(system, "calibrationAction", u"打印机校准"_s);
     system->addSeparator();
+    databaseSettingsAction = item(system, "databaseSettingsAction", u"数据库设置"_s);
+    migrationAction = item(system, "migrationAction", u"迁移到服务器"_s);
+    system->addSeparator();
     backupAction = item(system, "backupAction", u"数据备份"_s);
     system->addSeparator();
     clearSettingsAction = item(system, "clearSettingsAction", u"清空常用设置"_s);
@@ -157,6 +162,8 @@ void MainWindow::buildMenus()
     connect(templatesAction, &QAction::triggered, this, &MainWindow::onTemplates);
     connect(waybillEntryAction, &QAction::triggered, this, &MainWindow::onWaybillEntry);
     connect(waybillQueryAction, &QAction::triggered, this, &MainWindow::onWaybillQuery);
+    connect(databaseSettingsAction, &QAction::triggered, this, &MainWindow::onDatabaseSettings);
+    connect(migrationAction, &QAction::triggered, this, &MainWindow::onMigration);
     connect(backupAction, &QAction::triggered, this, &MainWindow::onBackup);
     connect(clearSettingsAction, &QAction::triggered, this, &MainWindow::onClearSettings);
     connect(clearDataAction, &QAction::triggered, this, &MainWindow::onClearData);
@@ -330,6 +337,17 @@ void MainWindow::onWaybillQuery()
 {
     showModal<WaybillQueryWindow>(*this, this);
     guarded(this, [this] { writeLog(u"快递单信息查询"_s); });
+}
+
+void MainWindow::onDatabaseSettings()
+{
+    // The window logs the settings it saves.
+    showModal<DatabaseSettingsWindow>(m_settings, *this, this);
+}
+
+void MainWindow::onMigration()
+{
+    migrateToServer(this, m_settings, *this);
 }
 
 void MainWindow::onBackup()

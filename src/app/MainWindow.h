@@ -61,20 +61,22 @@ public:
     unsigned long HotKeyAtom = 0;
 
     // The menu commands.
-    QAction* setBackgroundAction = nullptr;  // 设置背景(&S)
-    QAction* changePasswordAction = nullptr; // 修改密码
-    QAction* logQueryAction = nullptr;       // 日志查询
-    QAction* calibrationAction = nullptr;    // 打印机校准
-    QAction* backupAction = nullptr;         // 数据备份
-    QAction* clearSettingsAction = nullptr;  // 清空常用设置 (never shown)
-    QAction* clearDataAction = nullptr;      // 清空数据(&Q) (revealed by the about window)
-    QAction* exitAction = nullptr;           // 退出(&E)
-    QAction* senderUnitsAction = nullptr;    // 单位信息
-    QAction* customersAction = nullptr;      // 客户档案
-    QAction* templatesAction = nullptr;      // 快递单设计
-    QAction* waybillEntryAction = nullptr;   // 录入快递单信息
-    QAction* waybillQueryAction = nullptr;   // 快递单信息查询打印
-    QAction* aboutAction = nullptr;          // 关于(&A)
+    QAction* setBackgroundAction = nullptr;    // 设置背景(&S)
+    QAction* changePasswordAction = nullptr;   // 修改密码
+    QAction* logQueryAction = nullptr;         // 日志查询
+    QAction* calibrationAction = nullptr;      // 打印机校准
+    QAction* databaseSettingsAction = nullptr; // 数据库设置
+    QAction* migrationAction = nullptr;        // 迁移到服务器
+    QAction* backupAction = nullptr;           // 数据备份
+    QAction* clearSettingsAction = nullptr;    // 清空常用设置 (never shown)
+    QAction* clearDataAction = nullptr;        // 清空数据(&Q) (revealed by the about window)
+    QAction* exitAction = nullptr;             // 退出(&E)
+    QAction* senderUnitsAction = nullptr;      // 单位信息
+    QAction* customersAction = nullptr;        // 客户档案
+    QAction* templatesAction = nullptr;        // 快递单设计
+    QAction* waybillEntryAction = nullptr;     // 录入快递单信息
+    QAction* waybillQueryAction = nullptr;     // 快递单信息查询打印
+    QAction* aboutAction = nullptr;            // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
 
     // The status bar panels 0 to 3, inside the picture panel.
@@ -94,20 +96,22 @@ private:
     void openLogin();
     void setMenuItemsEnabled(int fromMenu, bool enabled);
 
-    void onSetBackground();  // 设置背景(&S)
-    void onChangePassword(); // 修改密码
-    void onShowLog();        // 日志查询
-    void onCalibration();    // 打印机校准
-    void onSenderUnits();    // 单位信息
-    void onCustomers();      // 客户档案
-    void onTemplates();      // 快递单设计
-    void onWaybillEntry();   // 录入快递单信息
-    void onWaybillQuery();   // 快递单信息查询打印
-    void onBackup();         // 数据备份
-    void onClearSettings();  // 清空常用设置
-    void onClearData();      // 清空数据(&Q)
-    void onExit();           // 退出(&E)
-    void onAbout();          // 关于(&A)
+    void onSetBackground();    // 设置背景(&S)
+    void onChangePassword();   // 修改密码
+    void onShowLog();          // 日志查询
+    void onCalibration();      // 打印机校准
+    void onSenderUnits();      // 单位信息
+    void onCustomers();        // 客户档案
+    void onTemplates();        // 快递单设计
+    void onWaybillEntry();     // 录入快递单信息
+    void onWaybillQuery();     // 快递单信息查询打印
+    void onDatabaseSettings(); // 数据库设置
+    void onMigration();        // 迁移到服务器
+    void onBackup();           // 数据备份
+    void onClearSettings();    // 清空常用设置
+    void onClearData();        // 清空数据(&Q)
+    void onExit();             // 退出(&E)
+    void onAbout();            // 关于(&A)
 
     SettingsStore m_settings;
     PrintRequest m_printRequest;

@@ -7,12 +7,17 @@
 #include "FileCopy.h"
 #include "OperationLog.h"
 #include "ProgramFolder.h"
+#include "Schema.h"
 #include "SystemInfo.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -23,48 +28,92 @@ namespace {
 // table kdd stay.
 const QString kDeleteSetup = u" Delete from setup"_s;
 
-// A connection of its own on the data file for one backup, so the shared connection and the
-// lists it serves go on undisturbed.
-class BackupConnection {
-public:
-    explicit BackupConnection(const QString& path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name());
-        db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (!db.open())
-            throw ZtError(Db::errorText(db.lastError()));
-    }
-    ~BackupConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name(), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name());
-    }
-    BackupConnection(const BackupConnection&) = delete;
-    BackupConnection& operator=(const BackupConnection&) = delete;
-
-    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name(), false));
-        if (!query.prepare(sql))
-            throw query.lastError();
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            throw query.lastError();
-        return query;
-    }
-
-private:
-    static QString name() { return u"BackupSnapshot"_s; }
-};
-
 bool isDiskFull(const QSqlError& error)
 {
     return (error.nativeErrorCode().toInt() & 0xff) == 13; // SQLITE_FULL
+}
+
+// The message for a backup that could not be written: a write that failed with the drive now
+// short of the snapshot's size is the disk filling up during the backup, whatever the driver
+// calls it.
+ZtError writeFailure(const QString& target, const Db::StatementError& error, qint64 needed)
+{
+    const bool full =
+        isDiskFull(error.sqlError()) || SystemInfo::freeSpaceOf(QFileInfo(target).absolutePath()) < needed;
+    return ZtError(writeFailureText(target, error.message(), full));
+}
+
+// The temporary file a backup is written to, empty, in the target's folder; renamed into place
+// when complete.
+std::unique_ptr<QTemporaryFile> partFile(const QString& target)
+{
+    auto temporary =
+        std::make_unique<QTemporaryFile>(QFileInfo(target).absoluteFilePath() + u".XXXXXX.part"_s);
+    if (!temporary->open())
+        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
+    temporary->close();
+    return temporary;
+}
+
+// The server's six tables as a data file of their own at target: read in one repeatable-read
+// transaction on a connection of its own (so every table shows the same moment while other
+// workstations go on writing), written to a temporary file made from the data file's
+// description and renamed into place when complete. False when the drive has too little room.
+bool backupServer(QWidget* parent, const QString& target)
+{
+    Db::OwnConnection server(u"BackupServer"_s, Db::serverAddress());
+    server.begin();
+    server.execStatement(u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s);
+    // The server's own size of the tables stands for the file's: close to it, never far below.
+    qint64 needed = 0;
+    for (const QString& table : Db::requiredTables()) {
+        QSqlQuery size = server.exec(u"select pg_table_size(?)"_s, {table});
+        needed += size.next() ? size.value(0).toLongLong() : 0;
+    }
+    if (!hasRoomFor(needed, target, parent))
+        return false;
+
+    const std::unique_ptr<QTemporaryFile> temporary = partFile(target);
+    {
+        // Each write is told apart from the server's reads: only a write failure is the disk's.
+        const auto writing = [&](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const Db::StatementError& error) {
+                throw writeFailure(target, error, needed);
+            }
+        };
+        std::optional<Db::OwnConnection> file;
+        writing([&] {
+            file.emplace(u"BackupSnapshot"_s, temporary->fileName());
+            file->begin();
+            for (const QString& statement : Schema::withoutRows(Schema::statements()))
+                file->execStatement(statement);
+        });
+        for (const QString& table : Db::requiredTables()) {
+            const QStringList columns = Db::tableColumns(table);
+            const QString list = columns.join(u',');
+            QSqlQuery rows = server.exec(u"select %1 from %2"_s.arg(list, table));
+            QSqlQuery insert;
+            writing([&] {
+                insert = file->prepare(u"insert into %1 (%2) values (%3)"_s.arg(
+                    table, list, QStringList(columns.size(), u"?"_s).join(u',')));
+            });
+            while (rows.next()) {
+                QVariantList values;
+                for (int index = 0; index < columns.size(); ++index)
+                    values << (rows.isNull(index) ? QVariant() : rows.value(index));
+                writing([&] { Db::run(insert, values); });
+            }
+            if (rows.lastError().isValid())
+                throw ZtError(u"数据库服务器不能读取，没有备份：\n%1"_s.arg(Db::errorText(rows.lastError())));
+        }
+        writing([&] { file->commit(); });
+    }
+    const QString dataFile = dataFilePath();
+    commitFile(temporary->fileName(), target,
+               QFileInfo(dataFile).isFile() ? dataFile : temporary->fileName());
+    return true;
 }
 
 void clearSetup(QWidget* parent, LogWriter& log, const QString& question, const QString& done,
@@ -91,6 +140,8 @@ bool AutoBackup(QWidget* parent)
 {
     const QString source = dataFilePath();
     const QString target = backupFilePath(Clock::now());
+    if (Db::onServer())
+        return backupServer(parent, target);
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.isFile())
         throw ZtError(u"找不到文件 \"%1\""_s.arg(source));
@@ -99,36 +150,30 @@ bool AutoBackup(QWidget* parent)
     if (!hasRoomFor(needed, target, parent))
         return false;
 
-    BackupConnection connection(source);
+    // A connection of its own on the data file, so the shared connection and the lists it
+    // serves go on undisturbed.
+    Db::OwnConnection connection(u"BackupSnapshot"_s, source);
     try {
         // A damaged file is not backed up: a copy of the damage would pass for a good backup.
-        QSqlQuery check = connection.run(u"PRAGMA quick_check"_s);
+        QSqlQuery check = connection.exec(u"PRAGMA quick_check"_s);
         QStringList problems;
         while (check.next())
             problems << check.value(0).toString();
         if (problems != QStringList{u"ok"_s})
             throw ZtError(u"数据文件已损坏，没有备份：\n%1"_s.arg(problems.mid(0, 5).join(u'\n')));
-    } catch (const QSqlError& error) {
-        throw ZtError(u"数据文件不能读取，没有备份：\n%1"_s.arg(Db::errorText(error)));
+    } catch (const Db::StatementError& error) {
+        throw ZtError(u"数据文件不能读取，没有备份：\n%1"_s.arg(error.message()));
     }
 
     // VACUUM INTO writes one consistent snapshot as a complete data file of its own, while
-    // other programs go on writing. It needs a new or empty file: the temporary one is made
-    // empty in the target's folder and renamed into place when complete.
-    QTemporaryFile temporary(QFileInfo(target).absoluteFilePath() + u".XXXXXX.part"_s);
-    if (!temporary.open())
-        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
-    temporary.close();
+    // other programs go on writing. It needs a new or empty file.
+    const std::unique_ptr<QTemporaryFile> temporary = partFile(target);
     try {
-        connection.run(u"VACUUM INTO ?"_s, {temporary.fileName()});
-    } catch (const QSqlError& error) {
-        // A write that failed with the drive now short of the snapshot's size is the disk
-        // filling up during the backup, whatever the driver calls it.
-        const bool full =
-            isDiskFull(error) || SystemInfo::freeSpaceOf(QFileInfo(target).absolutePath()) < needed;
-        throw ZtError(writeFailureText(target, Db::errorText(error), full));
+        connection.exec(u"VACUUM INTO ?"_s, {temporary->fileName()});
+    } catch (const Db::StatementError& error) {
+        throw writeFailure(target, error, needed);
     }
-    commitFile(temporary.fileName(), target, source);
+    commitFile(temporary->fileName(), target, source);
     return true;
 }
 

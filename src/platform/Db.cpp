@@ -163,6 +163,11 @@ QStringList startCheck(QSqlDatabase& db, const QString& sql, const QVariantList&
 
 } // namespace
 
+QStringList tableColumns(const QString& table)
+{
+    return columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList());
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
@@ -274,11 +279,10 @@ QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList&
     return result;
 }
 
-// Makes the program's tables in an empty server database, or checks those that are there.
-void prepareServerTables(QSqlDatabase& db)
+} // namespace
+
+void makeServerTables(QSqlDatabase& db, FirstRows rows)
 {
-    if (!db.transaction())
-        failServer(db, serverReason(db.lastError()));
     // Two workstations starting at once on an empty database: the second waits here and then
     // finds the tables made.
     serverRows(db, u"select pg_advisory_xact_lock(7306100)"_s);
@@ -288,7 +292,12 @@ void prepareServerTables(QSqlDatabase& db)
     const QStringList required = requiredTables();
     const bool none = std::none_of(required.cbegin(), required.cend(),
                                    [&present](const QString& table) { return present.contains(table); });
-    const QStringList statements = none ? Schema::serverStatements() : Schema::serverAdditions();
+    QStringList statements = Schema::serverAdditions();
+    if (none) {
+        statements = Schema::serverStatements();
+        if (rows == FirstRows::Left)
+            statements = Schema::withoutRows(statements);
+    }
     for (const QString& statement : statements)
         serverRows(db, statement);
     if (none)
@@ -301,12 +310,22 @@ void prepareServerTables(QSqlDatabase& db)
                                                u"where table_schema = current_schema() "
                                                "and lower(table_name) = ?"_s,
                                                {table});
-        for (const QString& column :
-             columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList())) {
+        for (const QString& column : tableColumns(table)) {
             if (!columns.contains(column))
                 failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
         }
     }
+}
+
+namespace {
+
+// Makes the program's tables in an empty server database, with the first rows, or checks
+// those that are there.
+void prepareServerTables(QSqlDatabase& db)
+{
+    if (!db.transaction())
+        failServer(db, serverReason(db.lastError()));
+    makeServerTables(db, FirstRows::Written);
     if (!db.commit())
         failServer(db, serverReason(db.lastError()));
 }
@@ -331,26 +350,134 @@ void openServer(const ServerAddress& address)
 
 QString tryServer(const ServerAddress& address)
 {
-    const QString name = u"server-check"_s;
-    QString reason;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        if (!db.isValid()) {
-            reason = u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s;
-        } else {
-            configure(db, address);
-            if (!db.open())
-                reason = serverReason(db.lastError());
-            db.close();
-        }
+    try {
+        OwnConnection check(u"server-check"_s, address);
+    } catch (const ZtError& error) {
+        return error.message();
     }
-    QSqlDatabase::removeDatabase(name);
-    return reason;
+    return QString();
+}
+
+StatementError::StatementError(const QSqlError& error) : ZtError(errorText(error)), m_error(error) {}
+
+OwnConnection::OwnConnection(const QString& name, const ServerAddress& address) : m_name(name)
+{
+    // The destructor does not run for a constructor that fails: the connection is removed here.
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
+        if (!db.isValid())
+            throw ZtError(u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
+        configure(db, address);
+        if (!db.open())
+            throw ZtError(serverReason(db.lastError()));
+        for (const QString& setting : serverSessionSettings())
+            execStatement(setting);
+    } catch (const ZtError&) {
+        remove();
+        throw;
+    }
+}
+
+OwnConnection::OwnConnection(const QString& name, const QString& file) : m_name(name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyMilliseconds));
+    if (!db.open()) {
+        const StatementError error(db.lastError());
+        db = QSqlDatabase();
+        remove();
+        throw error;
+    }
+}
+
+OwnConnection::~OwnConnection()
+{
+    remove();
+}
+
+void OwnConnection::remove()
+{
+    {
+        // A transaction still open here (an error stopped the work) is undone.
+        rollback();
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase OwnConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery OwnConnection::prepare(const QString& sql) const
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StatementError(query.lastError());
+    return query;
+}
+
+QSqlQuery OwnConnection::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = prepare(sql);
+    run(query, values);
+    return query;
+}
+
+void OwnConnection::execStatement(const QString& sql) const
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql))
+        throw StatementError(query.lastError());
+}
+
+void OwnConnection::begin()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw StatementError(db.lastError());
+    m_inTransaction = true;
+}
+
+void OwnConnection::commit()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw StatementError(db.lastError());
+    m_inTransaction = false;
+}
+
+void OwnConnection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.rollback();
+}
+
+void run(QSqlQuery& query, const QVariantList& values)
+{
+    for (int index = 0; index < values.size(); ++index)
+        query.bindValue(index, values[index]);
+    if (!query.exec())
+        throw StatementError(query.lastError());
 }
 
 Engine engine()
 {
     return currentEngine();
+}
+
+const ServerAddress& serverAddress()
+{
+    return lastServer();
 }
 
 QString hostName()

@@ -55,6 +55,10 @@ inline constexpr char kConnectionName[] = "main";
 // The six tables a usable data file must hold.
 QStringList requiredTables();
 
+// Every column the program reads or writes in one of the six tables, the log's workstation
+// (rz.A05) included, in the order data/schema.sql declares them.
+QStringList tableColumns(const QString& table);
+
 QSqlDatabase connection();
 
 // Connects the shared connection to the data file at path, closing it first if it is open,
@@ -83,6 +87,9 @@ struct ServerAddress {
     bool operator==(const ServerAddress&) const = default;
 };
 
+// Where the shared connection's server is (when it is on the server).
+const ServerAddress& serverAddress();
+
 // Connects the shared connection to the database on the server, closing it first if it is
 // open. An empty database gets the program's tables and first rows (one transaction, also
 // when several workstations start at once); a database that holds some of the tables but not
@@ -93,6 +100,61 @@ void openServer(const ServerAddress& address);
 // Connects to the server on a connection of its own and closes again: empty when it worked,
 // else the server's reason.
 QString tryServer(const ServerAddress& address);
+
+// Whether makeServerTables also writes the first rows of data/schema.sql (the default
+// templates) into the tables it makes.
+enum class FirstRows { Written, Left };
+
+// Inside the transaction open on db (a server connection): makes the program's tables when
+// the database holds none of them, or completes and checks those that are there. Waits while
+// another connection does the same. Raises DataFileError (Unusable) with the reason when a
+// table or column is missing or the server refuses a statement; db is closed then.
+void makeServerTables(QSqlDatabase& db, FirstRows rows);
+
+// An error of a statement run on a connection of its own, with the driver's error kept for a
+// caller that tells failures apart (a full disk).
+class StatementError : public ZtError {
+public:
+    explicit StatementError(const QSqlError& error);
+    const QSqlError& sqlError() const { return m_error; }
+
+private:
+    QSqlError m_error;
+};
+
+// A connection of its own beside the shared one, for one piece of work that must not disturb
+// it (a migration, a backup snapshot): open from construction to destruction, then removed.
+class OwnConnection {
+public:
+    // To the server, set up as the shared connection is; ZtError with the server's reason.
+    OwnConnection(const QString& name, const ServerAddress& address);
+    // To an SQLite file, which SQLite makes when it is missing; ZtError when it cannot be opened.
+    OwnConnection(const QString& name, const QString& file);
+    ~OwnConnection();
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+
+    QSqlDatabase database() const;
+    // A statement prepared once, to be bound and run (Db::run) many times.
+    QSqlQuery prepare(const QString& sql) const;
+    // Prepares sql, binds the values in order and runs it.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
+    // Runs a statement without values unprepared (transaction settings, tables).
+    void execStatement(const QString& sql) const;
+    void begin();
+    void commit();
+    // Undoes the open transaction, if there is one.
+    void rollback();
+
+private:
+    void remove();
+
+    QString m_name;
+    bool m_inTransaction = false;
+};
+
+// Binds the values in order to a prepared query and runs it; StatementError when it fails.
+void run(QSqlQuery& query, const QVariantList& values);
 
 void close();
 bool isOpen();

@@ -113,6 +113,14 @@ QStringList serverStatements()
     return result + serverAdditions();
 }
 
+QStringList withoutRows(const QStringList& statements)
+{
+    QStringList result = statements;
+    result.removeIf(
+        [](const QString& statement) { return statement.startsWith(u"INSERT"_s, Qt::CaseInsensitive); });
+    return result;
+}
+
 QStringList serverAdditions()
 {
     return {

@@ -17,6 +17,10 @@ QStringList statements();
 // printing). The default rows are the same.
 QStringList serverStatements();
 
+// The statements that make tables and indexes, the first rows (the default templates) left out:
+// for a database that is to receive all its rows from elsewhere.
+QStringList withoutRows(const QStringList& statements);
+
 // The tables the server keeps beyond the data file, which a server database made by an
 // earlier version may lack; made when missing.
 QStringList serverAdditions();

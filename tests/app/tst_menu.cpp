@@ -39,6 +39,10 @@ void TestMenuCommands::commandOpensItsWindowAndLogs_data()
                               << QStringList{u"日志查询"_s};
     QTest::newRow("打印机校准, nothing saved")
         << u"calibrationAction"_s << u"PrinterCalibrationWindow"_s << QStringList() << QStringList();
+    QTest::newRow("数据库设置, nothing saved")
+        << u"databaseSettingsAction"_s << u"DatabaseSettingsWindow"_s << QStringList() << QStringList();
+    QTest::newRow("迁移到服务器, declined")
+        << u"migrationAction"_s << QString() << QStringList() << QStringList();
     QTest::newRow("关于") << u"aboutAction"_s << u"AboutDialog"_s << QStringList{u"关于"_s}
                           << QStringList{u"关于"_s};
     QTest::newRow("数据备份, cancelled")

@@ -1,0 +1,315 @@
+// Moving the data file's rows to a PostgreSQL server (系统管理 → 迁移到服务器).
+#include "ServerMigration.h"
+
+#include "DataFile.h"
+#include "DatabaseSettings.h"
+#include "Dialogs.h"
+#include "OperationLog.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tables in the order they are copied: a template's elements are checked against the
+// templates the server had before any was added.
+const QStringList& copyOrder()
+{
+    static const QStringList tables{u"setup"_s, u"kdd"_s, u"khda"_s, u"dwda"_s, u"kddinfo"_s, u"rz"_s};
+    return tables;
+}
+
+struct TableWords {
+    QString name;    // the table in the user's words
+    QString skipped; // why its rows were left out
+};
+
+TableWords wordsFor(const QString& table)
+{
+    static const QHash<QString, TableWords> words{
+        {u"kdd"_s, {u"快递单模板"_s, u"服务器上已有同名模板"_s}},
+        {u"setup"_s, {u"模板元素"_s, u"属于服务器上已有的同名模板"_s}},
+        {u"khda"_s, {u"客户档案"_s, u"编码或名称在服务器上已有"_s}},
+        {u"dwda"_s, {u"单位信息"_s, u"编码或名称在服务器上已有"_s}},
+        {u"kddinfo"_s, {u"快递单信息"_s, u"服务器上已有相同的记录"_s}},
+        {u"rz"_s, {u"操作日志"_s, u"服务器上已有相同的记录"_s}},
+    };
+    return words.value(table);
+}
+
+// The statement that finds a row the server already has under another serial, by the
+// table's own key; empty for the tables only the serial identifies.
+QString sameKeyStatement(const QString& table)
+{
+    if (table == u"setup"_s || table == u"kdd"_s)
+        return u"select 1 from kdd where lower(A01) = lower(?)"_s;
+    if (table == u"khda"_s || table == u"dwda"_s)
+        return u"select 1 from %1 where lower(A01) = lower(?) or lower(A02) = lower(?)"_s.arg(table);
+    return QString();
+}
+
+QString existingDataFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw ZtError(u"数据文件不存在: %1"_s.arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+QString placeOf(const Db::ServerAddress& address)
+{
+    const QString host = address.host.isEmpty() ? u"本机"_s : address.host;
+    return address.port > 0 ? u"%1:%2"_s.arg(host).arg(address.port) : host;
+}
+
+bool sameValue(const QVariant& left, const QVariant& right)
+{
+    if (left.isNull() || right.isNull())
+        return left.isNull() == right.isNull();
+    return left.toString() == right.toString();
+}
+
+} // namespace
+
+ServerMigration::ServerMigration(const QString& dataFile, const Db::ServerAddress& target)
+    : m_source(u"migration-source"_s, existingDataFile(dataFile)), m_target(u"migration-target"_s, target)
+{
+    QStringList present;
+    QSqlQuery tables = m_source.exec(u"select lower(name) from sqlite_master where type='table'"_s);
+    while (tables.next())
+        present << tables.value(0).toString();
+    for (const QString& table : Db::requiredTables()) {
+        if (!present.contains(table))
+            throw ZtError(u"数据文件缺少表 %1"_s.arg(table));
+    }
+}
+
+int ServerMigration::rowCount() const
+{
+    int rows = 0;
+    for (const QString& table : copyOrder()) {
+        QSqlQuery count = m_source.exec(u"select count(*) from "_s + table);
+        rows += count.next() ? count.value(0).toInt() : 0;
+    }
+    return rows;
+}
+
+bool ServerMigration::targetHoldsRecords() const
+{
+    for (const QString& table : {u"kddinfo"_s, u"khda"_s, u"dwda"_s}) {
+        QSqlQuery made = m_target.exec(u"select to_regclass(?) is not null"_s, {table});
+        if (!made.next() || !made.value(0).toBool())
+            continue;
+        QSqlQuery rows = m_target.exec(u"select exists (select 1 from %1)"_s.arg(table));
+        if (rows.next() && rows.value(0).toBool())
+            return true;
+    }
+    return false;
+}
+
+bool ServerMigration::run(const std::function<bool(int done, const QString& table)>& progress)
+{
+    m_counts.clear();
+    m_stopped = false;
+    // The data file is read as one snapshot while other programs may write to it.
+    m_source.begin();
+    m_target.begin();
+    QSqlDatabase target = m_target.database();
+    Db::makeServerTables(target, Db::FirstRows::Left);
+    int done = 0;
+    for (const QString& table : copyOrder()) {
+        copyTable(table, done, progress);
+        if (m_stopped) {
+            m_target.rollback();
+            m_source.rollback();
+            return false;
+        }
+    }
+    m_target.commit();
+    m_source.rollback();
+    return true;
+}
+
+void ServerMigration::copyTable(const QString& table, int& done,
+                                const std::function<bool(int, const QString&)>& progress)
+{
+    // The columns the program knows that the data file has (an old file may lack the log's
+    // workstation), and which of them the server keeps as text.
+    QStringList sourceColumns;
+    QSqlQuery info = m_source.exec(u"select upper(name) from pragma_table_info(?)"_s, {table});
+    while (info.next())
+        sourceColumns << info.value(0).toString();
+    QStringList columns = Db::tableColumns(table);
+    columns.removeIf([&](const QString& column) { return !sourceColumns.contains(column); });
+    QSet<QString> textColumns;
+    QSqlQuery types = m_target.exec(u"select upper(column_name) from information_schema.columns "
+                                    "where table_schema = current_schema() and lower(table_name) = ? "
+                                    "and data_type = 'text'"_s,
+                                    {table});
+    while (types.next())
+        textColumns.insert(types.value(0).toString());
+
+    const int serialColumn = int(columns.indexOf(u"A00"_s));
+    const QString list = columns.join(u',');
+    QStringList marks(columns.size(), u"?"_s);
+    QSqlQuery insert =
+        m_target.prepare(u"insert into %1 (%2) values (%3)"_s.arg(table, list, marks.join(u',')));
+    const QString keySql = sameKeyStatement(table);
+    QSqlQuery sameKey = keySql.isEmpty() ? QSqlQuery() : m_target.prepare(keySql);
+    QSqlQuery atSerial;
+    QSqlQuery elsewhere;
+    QList<int> contentColumns; // every column but the serial
+    qint64 lastSerial = 0;
+    if (serialColumn >= 0) {
+        atSerial = m_target.prepare(u"select %1 from %2 where A00 = ?"_s.arg(list, table));
+        // The same row under another serial: a row renumbered by an earlier migration.
+        QStringList same;
+        for (int index = 0; index < columns.size(); ++index) {
+            if (index != serialColumn) {
+                contentColumns << index;
+                same << columns[index] + u" is not distinct from ?"_s;
+            }
+        }
+        elsewhere =
+            m_target.prepare(u"select 1 from %1 where %2 limit 1"_s.arg(table, same.join(u" and "_s)));
+        // New serials come after every serial of both sides, so that none of them takes the
+        // serial of a row still to come.
+        const QString maxSql = u"select coalesce(max(A00), 0) from "_s + table;
+        QSqlQuery here = m_target.exec(maxSql);
+        QSqlQuery there = m_source.exec(maxSql);
+        lastSerial = std::max(here.next() ? here.value(0).toLongLong() : 0,
+                              there.next() ? there.value(0).toLongLong() : 0);
+    }
+
+    Count& count = m_counts[table];
+    const TableWords words = wordsFor(table);
+    QSqlQuery rows = m_source.exec(
+        u"select %1 from %2%3"_s.arg(list, table, serialColumn >= 0 ? u" order by A00"_s : QString()));
+    while (rows.next()) {
+        if (!progress(++done, words.name)) {
+            m_stopped = true;
+            return;
+        }
+        QVariantList values;
+        for (int index = 0; index < columns.size(); ++index) {
+            const QVariant value = rows.value(index);
+            if (rows.isNull(index))
+                values << QVariant();
+            else if (textColumns.contains(columns[index]))
+                values << value.toString();
+            else if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+                values << QVariant(); // an empty text where the server keeps a number
+            else
+                values << value;
+        }
+        if (!keySql.isEmpty()) {
+            QVariantList key{values.value(int(columns.indexOf(u"A01"_s)))};
+            if (table == u"khda"_s || table == u"dwda"_s)
+                key << values.value(int(columns.indexOf(u"A02"_s)));
+            Db::run(sameKey, key);
+            const bool known = sameKey.next();
+            sameKey.finish();
+            if (known) {
+                ++count.skipped;
+                continue;
+            }
+        }
+        if (serialColumn >= 0) {
+            Db::run(atSerial, {values[serialColumn]});
+            if (atSerial.next()) {
+                bool identical = true;
+                for (int index = 0; index < columns.size() && identical; ++index)
+                    identical = index == serialColumn || sameValue(atSerial.value(index), values[index]);
+                atSerial.finish();
+                if (!identical) {
+                    QVariantList content;
+                    for (int index : contentColumns)
+                        content << values[index];
+                    Db::run(elsewhere, content);
+                    identical = elsewhere.next();
+                    elsewhere.finish();
+                }
+                if (identical) {
+                    ++count.skipped;
+                    continue;
+                }
+                values[serialColumn] = ++lastSerial;
+                ++count.renumbered;
+            }
+        }
+        Db::run(insert, values);
+        ++count.copied;
+    }
+    if (serialColumn >= 0) {
+        // The server numbers the rows added later after the highest serial now in the table.
+        m_target.exec(u"select setval(pg_get_serial_sequence(?, 'a00'), "
+                      "coalesce((select max(A00) from %1), 0) + 1, false)"_s.arg(table),
+                      {table});
+    }
+}
+
+QString ServerMigration::summary() const
+{
+    QStringList lines;
+    for (const QString& table : {u"kdd"_s, u"setup"_s, u"khda"_s, u"dwda"_s, u"kddinfo"_s, u"rz"_s}) {
+        const Count numbers = count(table);
+        const TableWords words = wordsFor(table);
+        QString line = u"%1：复制 %2 条"_s.arg(words.name).arg(numbers.copied);
+        if (numbers.renumbered > 0)
+            line += u"(其中 %1 条的序号在服务器上已被占用，换了新序号)"_s.arg(numbers.renumbered);
+        if (numbers.skipped > 0)
+            line += u"，跳过 %1 条(%2)"_s.arg(numbers.skipped).arg(words.skipped);
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+void migrateToServer(QWidget* parent, SettingsStore& settings, LogWriter& log)
+{
+    guarded(parent, [&] {
+        DatabaseSettings::Choice choice = DatabaseSettings::read(settings);
+        if (choice.address.name.trimmed().isEmpty()) {
+            tip(parent,
+                u"还没有设置数据库服务器。\n请先在 系统管理 → 数据库设置 中填写服务器和数据库名称并保存。"_s);
+            return;
+        }
+        const QString caption = u"迁移到服务器"_s;
+        const QString where =
+            u"数据库服务器 %1 上的数据库 %2"_s.arg(placeOf(choice.address), choice.address.name);
+        if (!dialogs().question(parent, caption,
+                                u"把本机数据文件中的全部数据复制到%1吗？\n"
+                                "复制完成后，下次启动程序时改用数据库服务器。"_s.arg(where)))
+            return;
+        ServerMigration migration(dataFilePath(), choice.address);
+        if (migration.targetHoldsRecords() &&
+            !dialogs().question(parent, caption,
+                                u"%1中已有快递单信息或档案。\n"
+                                "把本机数据加到其中吗？已有的模板、档案和记录不会重复复制。"_s.arg(where))) {
+            tip(parent, u"没有迁移，数据库服务器上没有任何改动。"_s);
+            return;
+        }
+        bool finished = false;
+        {
+            const std::unique_ptr<Dialogs::Progress> window =
+                dialogs().progress(parent, caption, migration.rowCount());
+            finished = migration.run([&](int done, const QString& table) {
+                return window->advance(done, u"正在复制%1 %2"_s.arg(table).arg(done));
+            });
+        }
+        if (!finished) {
+            tip(parent, u"迁移已取消，数据库服务器上没有任何改动。"_s);
+            return;
+        }
+        choice.server = true;
+        choice.problem.clear();
+        const bool saved = DatabaseSettings::write(settings, choice);
+        log.writeLog(caption);
+        tip(parent, u"已复制到%1：\n"_s.arg(where) + migration.summary() + u"\n\n"_s +
+                        (saved ? u"下次启动程序时使用数据库服务器。"_s
+                               : u"但设置无法保存到 %1，程序仍使用本机数据文件。"_s.arg(
+                                     QDir::toNativeSeparators(settings.fileName()))));
+    });
+}
