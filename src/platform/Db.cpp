@@ -292,16 +292,14 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows)
     const QStringList required = requiredTables();
     const bool none = std::none_of(required.cbegin(), required.cend(),
                                    [&present](const QString& table) { return present.contains(table); });
-    QStringList statements = Schema::serverAdditions();
     if (none) {
-        statements = Schema::serverStatements();
+        QStringList statements = Schema::serverStatements();
         if (rows == FirstRows::Left)
             statements = Schema::withoutRows(statements);
-    }
-    for (const QString& statement : statements)
-        serverRows(db, statement);
-    if (none)
+        for (const QString& statement : statements)
+            serverRows(db, statement);
         present = serverRows(db, tablesSql);
+    }
     for (const QString& table : required) {
         if (!present.contains(table))
             failServer(db, u"数据库缺少表 %1"_s.arg(table));
@@ -314,6 +312,11 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows)
             if (!columns.contains(column))
                 failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
         }
+    }
+    // What a database made by an earlier version may lack, once its tables are found sound.
+    if (!none) {
+        for (const QString& statement : Schema::serverAdditions())
+            serverRows(db, statement);
     }
 }
 
