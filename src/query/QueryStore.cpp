@@ -122,6 +122,12 @@ void prepareForQuery()
     // (kddinfo_A19 and the partial index kddinfo_unmarked), so a table of years of records
     // that has been queried before costs next to nothing here.
     Db::Transaction transaction;
+    if (Db::onServer()) {
+        // Records other workstations are storing at this moment are waited for, and records
+        // they store from now on wait for this query's marks and get higher serials: every
+        // serial up to the highest below is a record the query finds.
+        Db::execStatement(u"LOCK TABLE kddinfo IN SHARE ROW EXCLUSIVE MODE"_s);
+    }
     Db::exec(u"Update kddinfo set A19='' where A19 is null"_s);
     if (Db::onServer()) {
         // Each workstation marks for itself: every record there is now counts as marked for

@@ -101,6 +101,7 @@ class TestWorkstations : public QObject {
 private Q_SLOTS:
     void logRowsNameTheComputer();
     void marksAreEachWorkstationsOwn();
+    void recordStoredDuringTheQueryIsShownAndMarked();
     void sameCodeOrNameAtOnceStoresOne_data();
     void sameCodeOrNameAtOnceStoresOne();
     void laterTemplateSaveWinsWhole();
@@ -149,6 +150,46 @@ void TestWorkstations::marksAreEachWorkstationsOwn()
     // A record stored since this desk's query is not marked for it.
     seed(4);
     QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"1"_s}));
+}
+
+void TestWorkstations::recordStoredDuringTheQueryIsShownAndMarked()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    if (!Db::onServer())
+        QSKIP("the data file has one writer at a time");
+    insertRow(u"kddinfo"_s, {{u"A00"_s, 3},
+                             {u"A12"_s, u"2026-12-03"_s},
+                             {u"A09"_s, u""_s},
+                             {u"A16"_s, u""_s},
+                             {u"A19"_s, u""_s}});
+    // Another desk is storing record 2 (its serial drawn before record 3's) and commits a
+    // moment later: the query waits for it, so the record it marks is one it shows.
+    std::promise<QString> ready;
+    std::thread other = otherWorkstation({u"insert into kddinfo (A00, A12, A09, A16, A19) "
+                                          "values (2, '2026-12-02', '', '', '')"_s},
+                                         300, ready);
+    const QString error = ready.get_future().get();
+    QStringList shown;
+    try {
+        QueryStore::prepareForQuery();
+        QueryCriteria all;
+        all.startDate = QDate(2026, 12, 1);
+        all.endDate = QDate(2026, 12, 31);
+        all.serialFrom = u"0"_s;
+        all.serialTo = u"100"_s;
+        const BoundStatement select = QueryStore::select(all);
+        for (const QStringList& row :
+             rows(u"select A00, A20 from ("_s + select.sql + u") shown"_s, select.values))
+            shown << row.join(u' ');
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(shown, (QStringList{u"3 √"_s, u"2 √"_s}));
+    QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"2"_s}));
 }
 
 void TestWorkstations::sameCodeOrNameAtOnceStoresOne_data()
