@@ -30,7 +30,11 @@ if [ "${ZT_SANITIZE_PASS:-1}" != 0 ]; then
     ZT_BUILD_DIR=build-sanitize scripts/build.sh -DZT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     # Leaks are checked too; the suppressions name only libraries outside the project (the
     # font configuration and the graphics stack keep caches for the life of the process).
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$PWD/tests/asan-suppressions.txt"
+    # intercept_tls_get_addr=0: the leak checker's tracer of this compiler's sanitizer runtime
+    # crashes at exit on the dynamic thread-local blocks of libraries loaded at run time (it
+    # reads a block at a bogus address and dies with "Tracer caught signal 11"); without the
+    # interception it leaves those blocks alone and checks the rest.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0:suppressions=$PWD/tests/asan-suppressions.txt"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     # The server runs of the store tests go through the same code as the normal pass's; the
