@@ -58,11 +58,7 @@ Saver::Saver(const AddressBook& book)
       m_findCode(prepared(u"Select A01 from "_s + book.table + u" where "_s + Db::Sql::sameText(u"A01"_s))),
       m_findName(prepared(u"Select A02 from "_s + book.table + u" where "_s + Db::Sql::sameText(u"A02"_s)))
 {
-    QStringList marks;
-    for (qsizetype column = 0; column < book.columns.size(); ++column)
-        marks << u"?"_s;
-    m_insert = prepared(u"Insert into "_s + book.table + u"("_s + book.columns.join(u',') + u")  Values("_s +
-                        marks.join(u',') + u")"_s);
+    m_insert = prepared(Db::insertStatement(book.table, book.columns));
 }
 
 SaveOutcome Saver::save(const AddressBookEntry& entry)

@@ -95,10 +95,7 @@ bool backupServer(QWidget* parent, const QString& target)
             const QString list = columns.join(u',');
             QSqlQuery rows = server.exec(u"select %1 from %2"_s.arg(list, table));
             QSqlQuery insert;
-            writing([&] {
-                insert = file->prepare(u"insert into %1 (%2) values (%3)"_s.arg(
-                    table, list, QStringList(columns.size(), u"?"_s).join(u',')));
-            });
+            writing([&] { insert = file->prepare(Db::insertStatement(table, columns)); });
             while (rows.next()) {
                 QVariantList values;
                 for (int index = 0; index < columns.size(); ++index)

@@ -154,9 +154,7 @@ void ServerMigration::copyTable(const QString& table, int& done,
 
     const int serialColumn = int(columns.indexOf(u"A00"_s));
     const QString list = columns.join(u',');
-    QStringList marks(columns.size(), u"?"_s);
-    QSqlQuery insert =
-        m_target.prepare(u"insert into %1 (%2) values (%3)"_s.arg(table, list, marks.join(u',')));
+    QSqlQuery insert = m_target.prepare(Db::insertStatement(table, columns));
     const QString keySql = sameKeyStatement(table);
     QSqlQuery sameKey = keySql.isEmpty() ? QSqlQuery() : m_target.prepare(keySql);
     QSqlQuery atSerial;

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSysInfo>
@@ -168,6 +169,12 @@ QStringList tableColumns(const QString& table)
     return columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList());
 }
 
+QString insertStatement(const QString& table, const QStringList& columns)
+{
+    return u"Insert into %1(%2) Values(%3)"_s.arg(table, columns.join(u','),
+                                                  QStringList(columns.size(), u"?"_s).join(u','));
+}
+
 QString errorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
@@ -233,15 +240,6 @@ const QStringList& serverSessionSettings()
     return settings;
 }
 
-void configure(QSqlDatabase& db, const ServerAddress& address)
-{
-    db.setHostName(address.host);
-    db.setPort(address.port > 0 ? address.port : -1);
-    db.setDatabaseName(address.name);
-    db.setUserName(address.user);
-    db.setConnectOptions(u"connect_timeout=5"_s);
-}
-
 QString serverReason(const QSqlError& error)
 {
     const QString text = error.databaseText().trimmed();
@@ -252,6 +250,14 @@ QString serverReason(const QSqlError& error)
 {
     db.close();
     throw DataFileError(DataFileError::Kind::Unusable, reason);
+}
+
+// When this program last heard from the server on the shared connection (invalid: check
+// before the next command).
+QElapsedTimer& serverContact()
+{
+    static QElapsedTimer timer;
+    return timer;
 }
 
 QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -277,6 +283,23 @@ QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList&
     if (error.isValid())
         failServer(db, serverReason(error));
     return result;
+}
+
+// Opens db (a connection made for the server's driver) on the server at address and sets up
+// its session. DataFileError (Unusable) with the server's reason when it cannot.
+void connectToServer(QSqlDatabase& db, const ServerAddress& address)
+{
+    if (!db.isValid())
+        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
+    db.setHostName(address.host);
+    db.setPort(address.port > 0 ? address.port : -1);
+    db.setDatabaseName(address.name);
+    db.setUserName(address.user);
+    db.setConnectOptions(u"connect_timeout=5"_s);
+    if (!db.open())
+        failServer(db, serverReason(db.lastError()));
+    for (const QString& setting : serverSessionSettings())
+        serverRows(db, setting);
 }
 
 } // namespace
@@ -341,14 +364,10 @@ void openServer(const ServerAddress& address)
     lastServer() = address;
     lastPath().clear();
     QSqlDatabase db = connectionWithDriver(u"QPSQL"_s);
-    if (!db.isValid())
-        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
-    configure(db, address);
-    if (!db.open())
-        failServer(db, serverReason(db.lastError()));
-    for (const QString& setting : serverSessionSettings())
-        serverRows(db, setting);
+    connectToServer(db, address);
     prepareServerTables(db);
+    // The first command checks the new connection.
+    serverContact().invalidate();
 }
 
 QString tryServer(const ServerAddress& address)
@@ -368,13 +387,7 @@ OwnConnection::OwnConnection(const QString& name, const ServerAddress& address) 
     // The destructor does not run for a constructor that fails: the connection is removed here.
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
-        if (!db.isValid())
-            throw ZtError(u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
-        configure(db, address);
-        if (!db.open())
-            throw ZtError(serverReason(db.lastError()));
-        for (const QString& setting : serverSessionSettings())
-            execStatement(setting);
+        connectToServer(db, address);
     } catch (const ZtError&) {
         remove();
         throw;
@@ -578,6 +591,7 @@ void openFile(const QString& path)
         throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
     }
     const QStringList present = startCheck(db, u"select lower(name) from sqlite_master where type='table'"_s);
+    bool logHasWorkstation = false;
     for (const QString& table : requiredTables()) {
         if (!present.contains(table)) {
             db.close();
@@ -585,6 +599,8 @@ void openFile(const QString& path)
         }
         const QStringList columns =
             startCheck(db, u"select upper(name) from pragma_table_info(?)"_s, {table});
+        if (table == u"rz"_s)
+            logHasWorkstation = columns.contains(u"A05"_s);
         for (const QString& column : columnsOf(table)) {
             if (!columns.contains(column)) {
                 db.close();
@@ -607,7 +623,7 @@ void openFile(const QString& path)
     addMissingIndexes(db);
     // The log's workstation column, for files made before it; a file that cannot take it
     // (read only) cannot take log rows either.
-    if (!startCheck(db, u"select upper(name) from pragma_table_info('rz')"_s).contains(u"A05"_s))
+    if (!logHasWorkstation)
         QSqlQuery(db).exec(u"ALTER TABLE rz ADD COLUMN A05 TEXT"_s);
     currentEngine() = Engine::File;
 }
@@ -631,14 +647,22 @@ void ensureOpen()
     if (onServer()) {
         if (inTransaction())
             return;
+        // Commands that follow each other closely (a keystroke's lookup) do not each ask the
+        // server again; after a pause, or after a command failed, the connection is checked.
+        constexpr qint64 kRecentMilliseconds = 1000;
+        if (isOpen() && serverContact().isValid() && serverContact().elapsed() < kRecentMilliseconds)
+            return;
         if (isOpen()) {
             QSqlQuery ping(connection());
-            if (ping.exec(u"select 1"_s))
+            if (ping.exec(u"select 1"_s)) {
+                serverContact().start();
                 return;
+            }
         }
         // Dropped by the server (a restart, a network break): one new connection, or the reason.
         try {
             openServer(lastServer());
+            serverContact().start();
         } catch (const ZtError& error) {
             throw ZtError(
                 u"与数据库服务器的连接已断开，重新连接失败：\n%1\n\n下一个操作会再次尝试连接。"_s.arg(
@@ -725,5 +749,7 @@ bool guarded(QWidget* parent, const std::function<void()>& body)
     } catch (const std::exception& error) {
         dialogs().error(parent, ZtError(QString::fromLocal8Bit(error.what())).message());
     }
+    // The failure may be a connection the server dropped: the next command checks it.
+    Db::serverContact().invalidate();
     return false;
 }

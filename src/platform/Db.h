@@ -59,6 +59,9 @@ QStringList requiredTables();
 // (rz.A05) included, in the order data/schema.sql declares them.
 QStringList tableColumns(const QString& table);
 
+// "Insert into table(columns) Values(?,…)": one bound value per column, in the columns' order.
+QString insertStatement(const QString& table, const QStringList& columns);
+
 QSqlDatabase connection();
 
 // Connects the shared connection to the data file at path, closing it first if it is open,

@@ -12,16 +12,6 @@ namespace WaybillStore {
 
 namespace {
 
-// The columns of the insert, in the order of its values.
-const QStringList& insertColumns()
-{
-    static const QStringList columns{u"A01"_s, u"A02"_s, u"A03"_s, u"A04"_s, u"A05"_s, u"A06"_s,
-                                     u"A07"_s, u"A08"_s, u"A09"_s, u"A10"_s, u"A11"_s, u"A12"_s,
-                                     u"A13"_s, u"A14"_s, u"A15"_s, u"A16"_s, u"A17"_s, u"A18"_s,
-                                     u"B1"_s,  u"B2"_s,  u"B3"_s,  u"A19"_s};
-    return columns;
-}
-
 // A value as it is stored: trimmed, and an empty text rather than a null.
 QString stored(const QString& value)
 {
@@ -64,15 +54,11 @@ void insert(const WaybillRecord& inputs, const QDate& entered)
 
 void insertDated(const WaybillRecord& record)
 {
+    // A record is stored with the columns it prints.
     QVariantList values;
-    QStringList marks;
-    for (const QString& column : insertColumns()) {
+    for (const QString& column : printColumns())
         values << stored(record.value(column));
-        marks << u"?"_s;
-    }
-    Db::exec(u"Insert into kddinfo("_s + insertColumns().join(u',') + u")  Values("_s + marks.join(u',') +
-                 u")"_s,
-             values);
+    Db::exec(Db::insertStatement(u"kddinfo"_s, printColumns()), values);
 }
 
 void remove(qint64 serial)

@@ -202,15 +202,7 @@ QVariant scalar(const QString& sql, const QVariantList& values)
 
 void insertRow(const QString& table, const QVariantMap& columns)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names << it.key();
-        marks << u"?"_s;
-        values << it.value();
-    }
-    Db::exec(u"insert into %1(%2) values(%3)"_s.arg(table, names.join(u','), marks.join(u',')), values);
+    Db::exec(Db::insertStatement(table, columns.keys()), columns.values());
 }
 
 void storeMark(const QString& mark, qint64 serial)
