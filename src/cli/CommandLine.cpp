@@ -112,14 +112,14 @@ bool openDataFile(const QString& programDir, QTextStream& err)
     if (!programDir.isEmpty())
         qputenv(ProgramFolder::kOverrideVariable, QDir(programDir).absolutePath().toLocal8Bit());
     const QString dataFile = ProgramFolder::file(u"data/zt.db"_s);
-    const SettingsStore settings;
-    const bool server = DatabaseSettings::read(settings).server;
+    const DatabaseSettings::Choice choice = DatabaseSettings::read(SettingsStore());
+    const bool server = choice.server;
     if (!server && !QFileInfo(dataFile).isFile()) {
         err << u"找不到数据文件 %1\nData file not found: %1\n"_s.arg(QDir::toNativeSeparators(dataFile));
         return false;
     }
     try {
-        DatabaseSettings::open(settings, dataFile);
+        DatabaseSettings::open(choice, dataFile);
     } catch (const ZtError& error) {
         if (server)
             err << u"无法连接数据库服务器: %1\nCannot connect to the database server.\n"_s.arg(

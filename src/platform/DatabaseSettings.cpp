@@ -44,9 +44,8 @@ bool write(SettingsStore& settings, const Choice& choice)
            settings.write(group, kUser, choice.address.user);
 }
 
-void open(const SettingsStore& settings, const QString& dataFile)
+void open(const Choice& choice, const QString& dataFile)
 {
-    const Choice choice = read(settings);
     if (!choice.problem.isEmpty())
         throw DataFileError(DataFileError::Kind::Unusable, choice.problem);
     if (choice.server)

@@ -28,6 +28,10 @@ bool write(SettingsStore& settings, const Choice& choice);
 
 // Connects the shared connection to what the settings choose: the data file at dataFile, or
 // the server. Raises DataFileError as Db::openFile and Db::openServer do.
-void open(const SettingsStore& settings, const QString& dataFile);
+void open(const Choice& choice, const QString& dataFile);
+inline void open(const SettingsStore& settings, const QString& dataFile)
+{
+    open(read(settings), dataFile);
+}
 
 } // namespace DatabaseSettings

@@ -50,7 +50,7 @@ TestFolder::TestFolder()
                 qWarning("TestFolder: cannot write the database settings");
                 return;
             }
-            DatabaseSettings::open(settings, dataFile());
+            DatabaseSettings::open(choice, dataFile());
         } else {
             Db::openFile(dataFile());
         }
