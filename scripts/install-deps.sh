@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # compiler and build
-    build-essential cmake pkg-config
+    # compiler and build; ccache keeps compiled objects between builds and checkouts
+    build-essential cmake pkg-config ccache
     # Qt 6: widgets, SQL with SQLite, printing, tests, the xcb platform, Chinese standard dialogs
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
     libgl-dev libx11-dev
