@@ -17,6 +17,8 @@ private Q_SLOTS:
     void pinyin();
     void pinyinAsClerksType_data();
     void pinyinAsClerksType();
+    void wordsTheWordListLacksReadAsTheDictionary_data();
+    void wordsTheWordListLacksReadAsTheDictionary();
     void characterAloneTakesItsCommonReading_data();
     void characterAloneTakesItsCommonReading();
     void polyphonicCharacters_data();
@@ -195,6 +197,24 @@ void TestPinyinWubi::pinyinAsClerksType_data()
 }
 
 void TestPinyinWubi::pinyinAsClerksType()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
+void TestPinyinWubi::wordsTheWordListLacksReadAsTheDictionary_data()
+{
+    // Words the word list lacks, whose characters read otherwise alone: the dictionary's
+    // reading of the word.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("阿胶 e") << u"山东阿胶专卖"_s << u"SDEJZM"_s;
+    QTest::newRow("果脯 fu") << u"北京果脯"_s << u"BJGF"_s;
+    QTest::newRow("word of the list first") << u"阿姨家政"_s << u"AYJZ"_s;
+}
+
+void TestPinyinWubi::wordsTheWordListLacksReadAsTheDictionary()
 {
     QFETCH(QString, name);
     QFETCH(QString, code);
