@@ -247,7 +247,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(12);
+    // The row numbers down the left edge: at least the narrow indicator column, and as wide
+    // as the longest number shown ("10", "1000") needs.
+    verticalHeader()->setMinimumWidth(12);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns)

@@ -132,7 +132,15 @@ void WaybillQueryWindow::buildCriteria()
     upper->setFixedHeight(kCriteriaHeight);
     auto* caption =
         new QLabel(u"增加信息       注意:信息输入完毕后,点击确定按钮保存后,可以预览或打印!!"_s, upper);
-    caption->setGeometry(8, 6, 540, 20);
+    // The caption runs up to the buttons; where the screen's fonts are larger than the window's
+    // pixel layout expects, it is set smaller rather than cut off.
+    constexpr int kCaptionWidth = 552;
+    caption->setGeometry(8, 6, kCaptionWidth, 20);
+    QFont captionFont = caption->font();
+    while (QFontMetrics(captionFont).horizontalAdvance(caption->text()) > kCaptionWidth &&
+           captionFont.pointSizeF() > 6)
+        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+    caption->setFont(captionFont);
 
     const QDate today = Clock::today();
     m_startDate = datePicker(upper, u"开始日期"_s);
@@ -165,6 +173,11 @@ void WaybillQueryWindow::buildCriteria()
         {label(u"收货方名称"_s, m_receiverName, kLeftColumn, kRowTops[2]), true},
         {label(u"发货方名称"_s, m_senderName, kRightColumn, kRowTops[2]), false},
     };
+    // The second caption keeps its text; the pointer over it or its picker tells which day it is.
+    const QString endHint = u"结束日期（含这一天）"_s;
+    labels.at(1).first->setToolTip(endHint);
+    m_endDate->setToolTip(endHint);
+    m_startDate->setToolTip(u"开始日期（含这一天）"_s);
     auto* to = new QLabel(u"到"_s, upper);
     to->setAlignment(Qt::AlignCenter);
     to->setGeometry(kRightColumn + 90, kRowTops[1], 20, kRowHeight);
@@ -264,6 +277,7 @@ void WaybillQueryWindow::buildTemplateMenu()
 
     m_templateItems = RecordPrinting::addStoredTemplateItems(
         m_menu, this, [this](QAction* item) { printWithTemplate(item); });
+    m_pdfItem = RecordPrinting::addPdfItem(m_menu, this, m_templateItems);
 }
 
 QueryCriteria WaybillQueryWindow::criteria() const

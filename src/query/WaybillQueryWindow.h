@@ -44,6 +44,7 @@ public:
     DataGrid* grid() const { return m_grid; }
     QMenu* templateMenu() const { return m_menu; }
     QList<QAction*> templateItems() const { return m_templateItems; }
+    QAction* pdfItem() const { return m_pdfItem; } // "打印到 PDF 文件"
     QAction* locateAction() const { return m_locate; }
     QAction* exportResultAction() const { return m_exportResult; } // "导出查询结果…"
     QAction* exportMarkedAction() const { return m_exportMarked; } // "导出选中的记录…"
@@ -87,6 +88,7 @@ private:
     DataGrid* m_grid = nullptr;
     QMenu* m_menu = nullptr;
     QList<QAction*> m_templateItems;
+    QAction* m_pdfItem = nullptr;
     QAction* m_locate = nullptr;
     QAction* m_exportResult = nullptr;
     QAction* m_exportMarked = nullptr;

@@ -53,8 +53,10 @@ public:
     // spooler is in use (a refusal prints nothing), then one job to the PDF file of the print
     // settings or the default printer, or one preview window of the whole job. More than a
     // few pages show the progress; a cancelled job ends with the pages drawn and says how
-    // many were printed. pageDrawn runs for each printed page (for a preview: for each record
-    // once the preview has closed). Returns the pages printed. Raises ZtError.
+    // many were printed. Without a default printer the error box offers a PDF folder instead;
+    // a job that went into the PDF folder ends by saying where the file is. pageDrawn runs for each printed
+    // page (for a preview: for each record once the preview has closed). Returns the pages printed. Raises
+    // ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 

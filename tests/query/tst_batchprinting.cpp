@@ -88,6 +88,7 @@ private Q_SLOTS:
     void nothingToPrintWithoutResult();
     void threeMarkedRecordsGiveOneFileOfThreePages();
     void previewShowsTheWholeBatch();
+    void pdfChoiceFromTheMenu();
     void cancelAfterTwoPages();
     void failedJobLogsNothing();
     void recordsStoredOrDeletedMeanwhile_data();
@@ -215,6 +216,46 @@ void TestBatchPrinting::previewShowsTheWholeBatch()
     QCOMPARE(receiversOnPages(previewed), (QStringList{u"赵六"_s, u"王五"_s, u"张三"_s}));
     QCOMPARE(folder(f).entryList({u"*.pdf"_s}, QDir::Files), QStringList());
     QCOMPARE(logTexts(), QStringList(3, u"快递单连续打印"_s));
+}
+
+void TestBatchPrinting::pdfChoiceFromTheMenu()
+{
+    QueryFixture f;
+    NoPrinterInstalled noPrinter;
+    OpenedUrls opened;
+    seedRecords();
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    f.form->grid()->setCurrentRow(1);
+    QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
+    QTemporaryDir elsewhere;
+
+    // Checked through the menu, with the folder chosen in the dialog.
+    QAction* pdf = f.form->pdfItem();
+    QVERIFY(!pdf->isChecked());
+    f.dialogs.fileNames.enqueue(elsewhere.path());
+    pdf->trigger();
+    QCOMPARE(f.dialogs.calls.constLast().kind, u"folder"_s);
+    QVERIFY(pdf->isChecked());
+
+    f.dialogs.actions.enqueue(true);
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+    QCOMPARE(f.dialogs.count(u"error"_s), 0);
+    const QStringList files = QDir(elsewhere.path()).entryList({u"示例快递-*.pdf"_s}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QDir(elsewhere.path()).filePath(files.first());
+    QCOMPARE(receiversOnPages(file), (QStringList{u"赵六"_s, u"李四"_s, u"张三"_s}));
+    const RecordingDialogs::Call note = f.dialogs.calls.constLast();
+    QCOMPARE(note.kind, u"action"_s);
+    QCOMPARE(note.text, u"快递单已打印到 PDF 文件：\n%1"_s.arg(file));
+    QCOMPARE(note.action, u"打开文件夹"_s);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(elsewhere.path())});
+
+    // Every window shares the setting: when another one changes it, the check follows as the
+    // menu opens.
+    PrintOutput::setPdfFolder(QString());
+    Q_EMIT f.form->templateMenu()->aboutToShow();
+    QVERIFY(!pdf->isChecked());
 }
 
 void TestBatchPrinting::cancelAfterTwoPages()
