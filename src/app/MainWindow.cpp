@@ -372,6 +372,11 @@ void MainWindow::onClearData()
     Maintenance::clearData(this, *this);
 }
 
+HelpWindow* MainWindow::helpWindow() const
+{
+    return m_help;
+}
+
 void MainWindow::onHelp()
 {
     // One guide window, brought to the front when asked for again.

@@ -82,7 +82,7 @@ public:
     QAction* aboutAction = nullptr;            // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
     // The user guide window while it is open.
-    HelpWindow* helpWindow() const { return m_help; }
+    HelpWindow* helpWindow() const;
 
     // The status bar panels 0 to 3, inside the picture panel.
     QLabel* statusPanel(int index) const;
