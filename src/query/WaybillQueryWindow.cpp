@@ -210,10 +210,12 @@ void WaybillQueryWindow::buildCriteria()
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, true); }); });
     connect(m_unmarkCurrent, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, false); }); });
-    connect(m_markAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, true); }); });
-    connect(m_unmarkAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, false); }); });
+    connect(m_markAll, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, m_resultBound, true); });
+    });
+    connect(m_unmarkAll, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, m_resultBound, false); });
+    });
 }
 
 void WaybillQueryWindow::buildResult()
@@ -290,26 +292,46 @@ void WaybillQueryWindow::runQuery()
 {
     const QueryCriteria criteria = this->criteria();
     guarded(this, [this, &criteria] {
-        QueryStore::prepareForQuery();
+        std::unique_ptr<Dialogs::Progress> window;
+        std::optional<qint64> bound;
+        try {
+            bound =
+                QueryStore::prepareForQuery(criteria, ResultMarks::progressWindow(this, u"查询"_s, window));
+        } catch (const ZtError&) {
+            // A query that fails leaves no result behind it.
+            m_grid->close();
+            throw;
+        }
+        window.reset();
+        // Stopped while marking a long result: the marks and the list stay as they were.
+        if (!bound)
+            return;
         m_grid->close();
-        const BoundStatement select = QueryStore::select(criteria);
+        const BoundStatement select = QueryStore::select(criteria, *bound);
         m_grid->open(select.sql, select.values);
         m_resultCriteria = criteria;
+        m_resultBound = *bound;
     });
 }
 
 void WaybillQueryWindow::exportResult(bool markedOnly)
 {
     // The records of the last query as they are stored now, marks included.
-    const BoundStatement select = QueryStore::storedSelect(m_resultCriteria, markedOnly);
-    ExchangeCommands::exportBook(this, ExchangeBook::Waybills, &m_log, select.sql, select.values);
+    const BoundStatement select = QueryStore::storedSelect(m_resultCriteria, markedOnly, m_resultBound);
+    const auto gone = [this, markedOnly] {
+        const int count = markedOnly && m_grid->isOpen() ? BatchPrinting::goneSinceShown(*m_grid) : 0;
+        return count > 0 ? u"%1 条已被其他电脑删除，未导出"_s.arg(count) : QString();
+    };
+    ExchangeCommands::exportBook(this, ExchangeBook::Waybills, &m_log, select.sql, select.values, gone);
 }
 
 void WaybillQueryWindow::printWithTemplate(QAction* item)
 {
     const QString templateName = RecordPrinting::templateName(item);
     const bool preview = m_preview->isChecked();
-    guarded(this, [&] { BatchPrinting::run(this, *m_grid, templateName, preview, m_log); });
+    guarded(this, [&] {
+        BatchPrinting::run(this, *m_grid, m_resultCriteria, m_resultBound, templateName, preview, m_log);
+    });
 }
 
 bool WaybillQueryWindow::eventFilter(QObject* watched, QEvent* event)

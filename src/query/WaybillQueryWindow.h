@@ -103,4 +103,6 @@ private:
     // The criteria of the result shown, as they were when "查询" ran: "全部选中" and "全部取消"
     // write the marks of the records these found, whatever the edits say now.
     QueryCriteria m_resultCriteria;
+    // The serial bound of the result shown: the highest serial stored when "查询" ran.
+    qint64 m_resultBound = 0;
 };

@@ -54,12 +54,15 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
     for (int index = 0; index < records.count; ++index) {
         if (keepGoing && !keepGoing(index))
             break;
-        job.addPage(compose(records.texts(index)));
+        const QStringList texts = records.texts(index);
+        if (texts.isEmpty())
+            continue;
+        job.addPage(compose(texts));
         if (!pageDrawn)
             continue;
         if (!group)
             group.emplace();
-        pageDrawn(index + 1);
+        pageDrawn(job.pages());
         if (sinceCommit.elapsed() >= 100) {
             group->commit();
             group.reset();
@@ -89,11 +92,13 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
     }
 
     if (preview) {
-        PrintOutput::previewJob(parent, m_templateName, emptyPage(),
-                                [this, &records](QPrinter& printer) { print(printer, records); });
-        for (int page = 1; page <= records.count; ++page)
+        int pages = 0;
+        PrintOutput::previewJob(
+            parent, m_templateName, emptyPage(),
+            [this, &records, &pages](QPrinter& printer) { pages = print(printer, records); });
+        for (int page = 1; page <= pages; ++page)
             pageDrawn(page);
-        return records.count;
+        return pages;
     }
 
     std::unique_ptr<Dialogs::Progress> progress;

@@ -13,7 +13,8 @@ class QWidget;
 
 // The records of one print job, read one at a time so that a job of any length holds one
 // record: texts(n) gives record n (from 0) as a print request holds it, slot 0 the template
-// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3.
+// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3. A record that gives no texts at
+// all (it has gone from the store since the job was decided) gets no page.
 struct PrintRecords {
     int count = 0;
     std::function<QStringList(int)> texts;
@@ -24,7 +25,7 @@ struct PrintRecords {
 // the next, and the whole list is one job on the printer, the PDF file or the preview.
 class PrintEngine {
 public:
-    // Called after page n (from 1) has been drawn into the job.
+    // Called after page n (from 1) of the job has been drawn into it.
     using PageDrawn = std::function<void(int)>;
     // Asked before each page with the pages drawn so far; false ends the job there.
     using KeepGoing = std::function<bool(int)>;

@@ -160,8 +160,10 @@ void TestQueryWindow::defaultQuery()
     const QHeaderView* header = grid->horizontalHeader();
     QCOMPARE(grid->gridModel()->headerData(header->logicalIndex(0), Qt::Horizontal).toString(), u"选中"_s);
     QCOMPARE(grid->gridModel()->headerData(header->logicalIndex(1), Qt::Horizontal).toString(), u"序号"_s);
-    // Every record of the table is marked, found or not.
-    QCOMPARE(storedMarks(), QStringList(6, u"√"_s));
+    // The records found are marked; on the data file the others keep their marks, on the
+    // server every record up to the newest counts as marked for this workstation.
+    const QString m = u"√"_s;
+    QCOMPARE(storedMarks(), Db::onServer() ? QStringList(6, m) : (QStringList{m, m, u""_s, m, u""_s, m}));
     QCOMPARE(f.dialogs.calls.size(), 0);
 }
 
@@ -242,8 +244,8 @@ void TestQueryWindow::emptiedSerialBox()
     QVERIFY(!f.form->grid()->isOpen());
     QCOMPARE(f.form->grid()->gridModel()->rowCount(), 0);
     QVERIFY(f.form->isVisible());
-    // The table was marked before the criteria were read, as for every query.
-    QCOMPARE(storedMarks(), QStringList{u"√"_s});
+    // Criteria that cannot be read stop the query before it marks anything.
+    QCOMPARE(storedMarks(), QStringList{u""_s});
 }
 
 void TestQueryWindow::templateMenu_data()

@@ -105,6 +105,20 @@ FileSizeLimit::~FileSizeLimit()
     ::signal(SIGXFSZ, m_previousHandler);
 }
 
+bool makeSampleFile(const QString& kind, const QString& path)
+{
+    // The system's Python, with nothing but its own modules.
+    const QString interpreter =
+        QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess python;
+    python.start(interpreter, {QStringLiteral(ZT_SAMPLE_FILES_SCRIPT), kind, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return false;
+    }
+    return QFileInfo(path).isFile();
+}
+
 namespace TestServer {
 
 namespace {

@@ -104,6 +104,10 @@ private:
     bool m_set = false;
 };
 
+// Makes a file of the kind at path with hostile_files.py (beside this file): "zipbomb",
+// "farcolumn", "ods", "docx", "numbers". False when the generator failed.
+bool makeSampleFile(const QString& kind, const QString& path);
+
 // The dialog seam for tests: every call is noted; answers come from queues the test fills.
 // An empty queue answers Cancel (question, font, input) or an empty file name.
 class RecordingDialogs : public Dialogs {
