@@ -108,8 +108,8 @@ private:
 class RecordingDialogs : public Dialogs {
 public:
     struct Call {
-        QString
-            kind; // "message", "error", "question", "askToSave", "open", "save", "font", "input", "preview"
+        QString kind; // "message", "error", "question", "askToSave", "choose", "open", "save", "font",
+                      // "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -122,6 +122,7 @@ public:
     QQueue<bool> answers;           // question
     QStringList fileFilters;        // the type filter of each open and save dialog, in order
     QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
+    QQueue<int> choices;            // choose: the button's index; empty answers the last (the way out)
     QQueue<QString> fileNames;      // open and save
     QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
@@ -142,6 +143,8 @@ public:
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,
