@@ -9,4 +9,9 @@
 struct Table {
     QStringList header;
     QList<QStringList> rows;
+    // The line of the file the header stands on (the rows follow it), for the messages.
+    int headerLine = 1;
+    // A sheet of a workbook, whose rows end where their last filled cell is: a row shorter than
+    // the header is not ragged, its missing cells are empty.
+    bool fromSheet = false;
 };
