@@ -74,7 +74,7 @@ Table withHeaderAt(const Table& table, int record);
 QString repeatedTargetProblem(ExchangeBook book, const QStringList& header, const QStringList& mapping);
 
 // The known headers of the three books as a Markdown page: per book, each target with the
-// headers that fill it. docs/import-headers.md holds it and a test keeps the two the same.
+// headers that fill it. doc/import-headers.md holds it and a test keeps the two the same.
 QString knownHeadersMarkdown();
 
 // Header words that stand in more than one set of the header table (none when it is sound).

@@ -99,7 +99,7 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
 }
 
 void exportBook(QWidget* parent, ExchangeBook book, LogWriter* log, const QString& sql,
-                const QVariantList& values)
+                const QVariantList& values, const std::function<QString()>& note)
 {
     const QString name = BookExchange::bookName(book);
     const QString path =
@@ -122,7 +122,9 @@ void exportBook(QWidget* parent, ExchangeBook book, LogWriter* log, const QStrin
         }
         TableFile::write(path, table);
         writeLog(log, BookExchange::exportLogText(book));
-        tip(parent, u"已导出 %1 条记录到\n%2"_s.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)));
+        const QString more = note ? note() : QString();
+        tip(parent, u"已导出 %1 条记录到\n%2"_s.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)) +
+                        (more.isEmpty() ? QString() : u"\n"_s + more));
     });
 }
 

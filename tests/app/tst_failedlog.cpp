@@ -1,3 +1,4 @@
+#include "Background.h"
 #include "MainWindow.h"
 #include "PrintRequest.h"
 #include "TemplateDesigner.h"
@@ -56,6 +57,9 @@ void TestFailedLogRow::menuCommand()
     QVERIFY(action);
     action->setVisible(true);
     action->setEnabled(true);
+    // 设置背景 logs once a picture is chosen: both runs choose the default one.
+    if (item == u"setBackgroundAction"_s)
+        dialogs.fileNames << Background::defaultPicture() << Background::defaultPicture();
     const QString refusal = refuseLogRows();
 
     auto runCommand = [&](bool rowWritten) {

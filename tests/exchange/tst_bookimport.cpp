@@ -375,7 +375,7 @@ void TestBookImport::streetPartIsJoined()
 void TestBookImport::headerPageMatchesTheHeaderTable()
 {
     QCOMPARE(BookExchange::repeatedHeaderWords(), QStringList());
-    const QString path = QStringLiteral(ZT_SOURCE_TREE "/docs/import-headers.md");
+    const QString path = QStringLiteral(ZT_SOURCE_TREE "/doc/import-headers.md");
     const QString expected = BookExchange::knownHeadersMarkdown();
     if (qEnvironmentVariableIntValue("ZT_WRITE_HEADER_PAGE") == 1) {
         QFile out(path);
@@ -383,7 +383,7 @@ void TestBookImport::headerPageMatchesTheHeaderTable()
         out.write(expected.toUtf8());
     }
     QFile page(path);
-    QVERIFY2(page.open(QIODevice::ReadOnly), "docs/import-headers.md is missing");
+    QVERIFY2(page.open(QIODevice::ReadOnly), "doc/import-headers.md is missing");
     QCOMPARE(QString::fromUtf8(page.readAll()), expected);
 }
 
