@@ -191,9 +191,14 @@ bool matches(const QString& stored, const QString& typed)
     return parsed && sameBytes(derive(typed, parsed->salt, parsed->iterations), parsed->hash);
 }
 
+QString asEntered(Slot slot, const QString& typed)
+{
+    return slot == Admin ? typed.trimmed() : typed;
+}
+
 bool check(Slot slot, const QString& stored, const QString& typed)
 {
-    return matches(stored, slot == Admin ? typed.trimmed() : typed);
+    return matches(stored, asEntered(slot, typed));
 }
 
 Slot slotFor(const QString& operatorName)
@@ -201,8 +206,9 @@ Slot slotFor(const QString& operatorName)
     return operatorName == adminName() ? Admin : Operator;
 }
 
-bool write(SettingsStore& store, Slot slot, const QString& password, QString* storedForm)
+bool write(SettingsStore& store, Slot slot, const QString& typed, QString* storedForm)
 {
+    const QString password = asEntered(slot, typed);
     const QString stored = hash(password);
     if (!store.write(key(), valueName(slot), stored))
         return false;
@@ -218,10 +224,10 @@ QString afterLogin(SettingsStore& store, Slot slot, const QString& stored, const
     // Only a value the settings hold is renewed; a default in force stays the built-in one.
     if (store.read(key(), valueName(slot)) != stored)
         return stored;
-    const QString password = slot == Admin ? typed.trimmed() : typed;
+    const QString password = asEntered(slot, typed);
     if (needsRehash(stored)) {
         QString renewed;
-        return write(store, slot, password, &renewed) ? renewed : stored;
+        return write(store, slot, typed, &renewed) ? renewed : stored;
     }
     if (slot == Admin && !defaultInForce(store, stored) && password == defaults(store).admin)
         markDefault(store, stored, password);

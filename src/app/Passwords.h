@@ -54,14 +54,19 @@ bool needsRehash(const QString& stored);
 // A hash with a work factor outside the sane range never matches and is never run.
 bool matches(const QString& stored, const QString& typed);
 
-// Login and change checks compare the administrator's typed text trimmed, the second
-// operator's exactly as typed.
+// The password a slot takes from what was typed: the administrator's without the blanks before
+// and after it, the second operator's exactly as typed. The login, the change check and the
+// stored new password all go through it, so a password is always kept as the login reads it.
+QString asEntered(Slot slot, const QString& typed);
+
+// Login and change checks: whether typed, taken as the slot takes it, is the stored password.
 bool check(Slot slot, const QString& stored, const QString& typed);
 Slot slotFor(const QString& operatorName);
 
-// Stores a new password, hashed, in the slot's value. The stored form comes back in
-// storedForm; false when the store could not be written (nothing changed then).
-bool write(SettingsStore& store, Slot slot, const QString& password, QString* storedForm);
+// Stores a new password, taken as the slot takes it (asEntered) and hashed, in the slot's
+// value. The stored form comes back in storedForm; false when the store could not be written
+// (nothing changed then).
+bool write(SettingsStore& store, Slot slot, const QString& typed, QString* storedForm);
 
 // After a successful login with typed: a stored value that needs it is hashed anew with
 // today's work factor, and the default mark is set when the administrator's hash is the

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPasswordDigestor>
@@ -339,6 +340,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void changeIsHashedAndInForceAtOnce();
+    void blanksRoundTrip_data();
+    void blanksRoundTrip();
     void unwritableStoreChangesNothing();
 };
 
@@ -355,6 +358,9 @@ void TestChangePassword::refusals_data()
         << u"9817"_s << QString() << QString() << u"新密码不能为空，请重新输入！"_s;
     QTest::newRow("repeat differs by a blank")
         << u" 9817"_s << u"abc"_s << u"abc "_s << u"两次输入的新密码不相同，请重新输入！"_s;
+    // The administrator's login trims what is typed: blanks alone are no password for him.
+    QTest::newRow("new password of blanks only")
+        << u"9817"_s << u"   "_s << u"   "_s << u"新密码不能为空，请重新输入！"_s;
 }
 
 void TestChangePassword::refusals()
@@ -421,6 +427,68 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
     });
     QCOMPARE(prefilled, QString());
     QVERIFY(!next.programEnded());
+}
+
+void TestChangePassword::blanksRoundTrip_data()
+{
+    // The password set in the change window, then what is typed at the next start.
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("administrator, trailing blank, typed with it") << true << u"abc1 "_s << u"abc1 "_s << true;
+    QTest::newRow("administrator, trailing blank, typed without") << true << u"abc1 "_s << u"abc1"_s << true;
+    QTest::newRow("administrator, blanks around, other blanks typed")
+        << true << u"  秘 密 "_s << u" 秘 密"_s << true;
+    QTest::newRow("administrator, inner blank counts") << true << u"ab c"_s << u"abc"_s << false;
+    QTest::newRow("administrator, the old default no longer") << true << u"abc1 "_s << u"9817"_s << false;
+    QTest::newRow("operator, blanks kept, typed with them") << false << u" op "_s << u" op "_s << true;
+    QTest::newRow("operator, blanks kept, typed without") << false << u" op "_s << u"op"_s << false;
+}
+
+void TestChangePassword::blanksRoundTrip()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    const QString operatorName = administrator ? Passwords::adminName() : u"操作员"_s;
+    const QString oldPassword = administrator ? u"9817"_s : u"9953"_s;
+
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    {
+        MainWindow main;
+        ChangePasswordDialog window(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (!administrator) {
+            window.operatorList()->addItem(operatorName);
+            window.operatorList()->setCurrentIndex(1);
+        }
+        // The window says how blanks count for the operator chosen.
+        QVERIFY2(window.blanksNote()->text().contains(administrator ? u"不算"_s : u"也算"_s),
+                 qPrintable(window.blanksNote()->text()));
+        window.oldEdit()->setText(oldPassword);
+        window.newEdit()->setText(newPassword);
+        window.repeatEdit()->setText(newPassword);
+        window.okButton()->click();
+        QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
+        // In force at once the way the next start reads it.
+        const QString& inForce = administrator ? main.AdminPassword : main.OperatorPassword;
+        QCOMPARE(Passwords::check(administrator ? Passwords::Admin : Passwords::Operator, inForce, typed),
+                 loggedIn);
+    }
+    MainWindow next;
+    showAndLogin(next, [&](LoginDialog* login) {
+        if (!administrator) {
+            login->operatorList()->addItem(operatorName);
+            login->operatorList()->setCurrentIndex(1);
+        }
+        login->passwordEdit()->setText(typed);
+        login->okButton()->click();
+    });
+    QCOMPARE(next.programEnded(), !loggedIn);
 }
 
 void TestChangePassword::unwritableStoreChangesNothing()
