@@ -35,8 +35,9 @@ Pair builtInDefaults();
 Pair defaults(const SettingsStore& store);
 // What is in force at start, slot by slot: the stored value when usable, else the default.
 Pair load(const SettingsStore& store);
-// Whether a stored value can be a password: not empty, and a hash that is well formed with a
-// work factor in the sane range.
+// Whether a stored value can be a password: a clear text that is not blank, or a hash that is
+// well formed, with a salt and key of the lengths the program writes and a work factor in the
+// sane range around the ones it writes.
 bool usable(const QString& stored);
 // True when a password value is present in the settings but cannot be used.
 bool hasDamagedValue(const SettingsStore& store);

@@ -233,6 +233,26 @@ void TestLogin::damagedSettings_data()
     QTest::newRow("hash cut short")
         << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$\"\n")
         << true;
+    // Well formed, but the key is four bytes where the program writes 32.
+    QTest::newRow("key cut short")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$aGFzaA==\"\n")
+        << true;
+    QTest::newRow("salt cut short")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$c2FsdA==$"
+                      "MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    QTest::newRow("key not base64")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$!!!!MzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    // Ten million rounds would keep the login window waiting for seconds.
+    QTest::newRow("work factor ten million")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$10000000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    QTest::newRow("clear text of blanks only")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"   \"\n") << true;
 }
 
 void TestLogin::damagedSettings()
