@@ -65,7 +65,7 @@ private Q_SLOTS:
     void administratorPassword();
     void secondOperatorGetsOnlyTheFirstMenu();
     void cancelEndsTheProgram();
-    void closingTheLoginLeavesEverythingDisabled();
+    void closingTheLoginEndsTheProgram();
     void damagedSettings_data();
     void damagedSettings();
     void renewedAfterLogin_data();
@@ -203,15 +203,20 @@ void TestLogin::cancelEndsTheProgram()
     QVERIFY(dialogs.calls.isEmpty());
 }
 
-void TestLogin::closingTheLoginLeavesEverythingDisabled()
+void TestLogin::closingTheLoginEndsTheProgram()
 {
+    // Closed through its title bar or by the window manager: no check, nothing enabled, and
+    // the program ends as with 取消 instead of leaving a window whose every item is disabled.
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    showAndLogin(main, [](LoginDialog* login) { login->close(); });
-    QVERIFY(!main.programEnded());
-    QVERIFY(main.isVisible());
+    bool closed = false;
+    showAndLogin(main, [&](LoginDialog* login) { closed = login->close(); });
+    QVERIFY(closed);
+    QVERIFY(main.programEnded());
+    QVERIFY(!main.isVisible());
     QVERIFY(allItems(main, false));
+    QVERIFY(dialogs.calls.isEmpty());
 }
 
 void TestLogin::damagedSettings_data()

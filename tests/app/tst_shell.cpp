@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "LogWindow.h"
+#include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ModalWindow.h"
 #include "SettingsStore.h"
@@ -131,7 +132,7 @@ void TestBackground::pictureAtStart()
 
     RecordingDialogs dialogs;
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     QCOMPARE(main.backgroundShown(), shown);
