@@ -276,10 +276,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::logWithoutStopping(const QString& text)
+{
+    guarded(this, [&] { writeLog(text); });
+}
+
 void MainWindow::onSetBackground()
 {
+    logWithoutStopping(u"设置背景"_s);
     guarded(this, [this] {
-        writeLog(u"设置背景"_s);
         const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
         const QString chosen = choosePicture(this, start);
         if (chosen.isEmpty())
@@ -367,8 +372,8 @@ void MainWindow::onClearData()
 
 void MainWindow::onAbout()
 {
+    logWithoutStopping(u"关于"_s);
     guarded(this, [this] {
-        writeLog(u"关于"_s);
         showModal<AboutDialog>(
             UnitName, VersionText, [this] { clearDataAction->setVisible(true); }, this);
     });
@@ -376,8 +381,6 @@ void MainWindow::onAbout()
 
 void MainWindow::onExit()
 {
-    guarded(this, [this] {
-        writeLog(u"退出系统"_s);
-        close();
-    });
+    logWithoutStopping(u"退出系统"_s);
+    close();
 }
