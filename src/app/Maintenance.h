@@ -16,8 +16,10 @@ QString backupFilePath(const QDateTime& moment);
 
 // Writes a consistent snapshot of the data file to backupFilePath(now), on a connection of
 // its own while other connections and programs go on reading and writing: a complete data
-// file with the data file's permissions, renamed into place only when whole. A damaged data
-// file is not backed up. False when the target's drive has too little free space (that has
+// file with the data file's permissions, renamed into place only when whole. The data file
+// must first pass SQLite's full integrity check: a damaged file is not backed up; where only
+// its indexes are damaged the user is offered to rebuild them (REINDEX), and the backup goes
+// on once the rebuilt file passes. False when the target's drive has too little free space (that has
 // been said); any other failure is raised as ZtError and leaves no file under the name.
 bool AutoBackup(QWidget* parent);
 
