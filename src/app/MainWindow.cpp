@@ -298,8 +298,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::logWithoutStopping(const QString& text)
+{
+    guarded(this, [&] { writeLog(text); });
+}
+
 void MainWindow::onSetBackground()
 {
+    logWithoutStopping(u"设置背景"_s);
     guarded(this, [this] {
         const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
         const QString chosen = choosePicture(this, start);
@@ -408,8 +414,8 @@ void MainWindow::onHelp()
 
 void MainWindow::onAbout()
 {
+    logWithoutStopping(u"关于"_s);
     guarded(this, [this] {
-        writeLog(u"关于"_s);
         showModal<AboutDialog>(
             UnitName, VersionText, [this] { clearDataAction->setVisible(true); }, this);
     });
@@ -417,8 +423,6 @@ void MainWindow::onAbout()
 
 void MainWindow::onExit()
 {
-    guarded(this, [this] {
-        writeLog(u"退出系统"_s);
-        close();
-    });
+    logWithoutStopping(u"退出系统"_s);
+    close();
 }

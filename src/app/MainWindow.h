@@ -105,6 +105,9 @@ private:
     void updateClock();
     void openLogin();
     void setMenuItemsEnabled(int fromMenu, bool enabled);
+    // Writes the log row of a command that goes on whatever happens to the row: a row that
+    // cannot be written is shown in the standard error box, and the command still runs.
+    void logWithoutStopping(const QString& text);
 
     void onSetBackground();    // 设置背景(&S)
     void onChangePassword();   // 修改密码

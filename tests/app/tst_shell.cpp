@@ -208,7 +208,7 @@ void TestBackground::pictureAtStart()
 
     RecordingDialogs dialogs;
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     QCOMPARE(main.backgroundShown(), shown);

@@ -88,6 +88,13 @@ QStringList logTexts();
 // not be written.
 bool damageTablePages(const QString& path);
 
+// Fills the customers book (names 客户名0000 to 客户名0199), closes the shared connection and
+// changes one byte of the index khda_A02 in the data file at path, as a failing disk may: the
+// entry of 客户名0100 then names 客户名0101. The pages stay well formed, so SQLite's quick
+// check passes; only its integrity check finds the row missing from the index. False when the
+// index entry could not be found or the file not written.
+bool damageIndexPage(const QString& path);
+
 // While it lives, writing a file past bytes fails part way, as on a full disk: the process's
 // file size limit, with the signal that limit raises ignored.
 class FileSizeLimit {
