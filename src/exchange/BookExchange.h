@@ -113,8 +113,8 @@ using Progress = std::function<bool(int done)>;
 // gives it, in one transaction: an error half-way raises ZtError and leaves the book as it was,
 // and so does a cancel (the result then says cancelled). A header without data, a mapping
 // without the columns every row needs, or one with two columns for the same target raises
-// ZtError before anything is written. stored, when given, runs inside the transaction after the
-// rows (the log row of the import): when it fails nothing is stored either. Running out of
+// ZtError before anything is written. stored, when given, runs inside the transaction after
+// the rows (the log row of the import): when it fails nothing is stored either. Running out of
 // memory half-way also leaves the book as it was.
 ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
                          const Progress& progress = {}, const std::function<void()>& stored = {});

@@ -52,7 +52,10 @@ Table read(const QString& path)
         table = XlsFile::read(path);
     } else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) {
         // "Unicode 文本" of spreadsheet programs: UTF-16 with a byte-order mark, tab-separated.
-        table = CsvFile::read(file.readAll());
+        const QByteArray bytes = file.read(TableLimits::kFileBytes + 1);
+        if (bytes.size() > TableLimits::kFileBytes)
+            throw tooLarge(0);
+        table = CsvFile::read(bytes);
     } else {
         // A device or a pipe has no size to check first: it is read up to the limit.
         const QByteArray bytes = file.read(TableLimits::kFileBytes + 1);

@@ -450,19 +450,6 @@ Table read(const QString& path)
     }
     if (xml.hasError())
         throw ZtError(damaged(xml.errorString()));
-}
-
-
-    Table table;
-    if (!records.isEmpty())
-        table.header = records.takeFirst();
-    // Cells left empty at the end of a row are not stored: a row is as wide as the header
-    // unless it holds more.
-    for (QStringList& row : records) {
-        while (row.size() < table.header.size())
-            row << QString();
-    }
-    table.rows = std::move(records);
     table.fromSheet = true;
     return table;
 }

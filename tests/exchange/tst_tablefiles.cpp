@@ -172,11 +172,11 @@ void TestTableFiles::roundTripKeepsEveryField_data()
         {{u"001"_s, u"\"老王\" 商行, 100%_"_s, u"010100"_s, u"123456789012345678901"_s, u"😀\u0001\t行\n二"_s,
           u""_s, QString(10000, u'长')},
          {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s},
+         // Texts that look like the forms a CSV file protects numbers with.
+         {u"'0571"_s, u"=\"13800138000\""_s, u"''"_s, u"'"_s, u"=\"\""_s, u""_s, u"y"_s},
          // Text that looks like the workbook's escape of a character stays as it was typed.
          {u"_x0041_"_s, u"a_x005F_b"_s, u"_x4e2d__x000D_"_s, u"__x0041__"_s, u"_x12_"_s, u""_s,
-          u"_x0001_"_s},
-         // Texts that look like the forms a CSV file protects numbers with.
-         {u"'0571"_s, u"=\"13800138000\""_s, u"''"_s, u"'"_s, u"=\"\""_s, u""_s, u"y"_s}},
+          u"_x0001_"_s}},
     };
     QTest::newRow("XLSX") << u"out.xlsx"_s << awkward;
     QTest::newRow("CSV") << u"out.csv"_s << awkward;
