@@ -5,8 +5,11 @@
 #                       between, a fifth batch-printing with kddprint; checks and throughput
 #   bench_server_query  the query window's "查询" at 1,000,000 records and the plans, on the
 #                       server and on the data file
+#   bench_server_load --latency
+#                       a desk's 保存 (p50/p95/longest) while another imports 20,000 records
+#                       and a third runs "查询"
 #
-#   bench/server-load.sh [build folder] [load|query|all]
+#   bench/server-load.sh [build folder] [load|latency|query|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -23,6 +26,9 @@ if [ "$which" = load ] || [ "$which" = all ]; then
     # A colliding customer refused by the unique index (both workstations past the check at
     # once) leaves the server's error line in its log.
     echo "saves refused by the unique index rather than by the check before: $(grep -c 'duplicate key value violates unique constraint' "$ZT_TEST_PGCLUSTER/server.log" || true)"
+fi
+if [ "$which" = latency ] || [ "$which" = all ]; then
+    "$build/bench/server/bench_server_load" --latency --kddprint "$build/bin/kddprint" || status=1
 fi
 if [ "$which" = query ] || [ "$which" = all ]; then
     "$build/bench/server/bench_server_query" || status=1

@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 LogWindow::LogWindow(QWidget* parent) : ModalWindow(parent)
 {
+    setClosesOnEscape(true);
     setObjectName(u"LogWindow"_s);
     setWindowTitle(u"日志查询"_s);
 

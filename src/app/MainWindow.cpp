@@ -12,6 +12,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "GridWheelRule.h"
+#include "HelpWindow.h"
 #include "HotKey.h"
 #include "LogWindow.h"
 #include "LoginDialog.h"
@@ -21,6 +22,7 @@
 #include "PicturePanel.h"
 #include "PrinterCalibration.h"
 #include "ProgramFolder.h"
+#include "ProgramVersion.h"
 #include "ServerMigration.h"
 #include "TemplateListWindow.h"
 #include "WaybillEntryWindow.h"
@@ -92,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         m_ended = true;
         return;
     }
-    VersionText = u"V3.0"_s;
+    VersionText = u"V"_s + QString::fromUtf16(kProgramVersion);
 }
 
 MainWindow::~MainWindow()
@@ -145,6 +147,8 @@ void MainWindow::buildMenus()
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     help->setObjectName(u"helpMenu"_s);
+    helpAction = item(help, "helpAction", u"使用说明"_s);
+    helpAction->setShortcut(QKeySequence::HelpContents);
     aboutAction = item(help, "aboutAction", u"关于(&A)"_s);
 
     m_menus = {system, daily, help};
@@ -168,6 +172,7 @@ void MainWindow::buildMenus()
     connect(clearSettingsAction, &QAction::triggered, this, &MainWindow::onClearSettings);
     connect(clearDataAction, &QAction::triggered, this, &MainWindow::onClearData);
     connect(exitAction, &QAction::triggered, this, &MainWindow::onExit);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::onHelp);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
 }
 
@@ -283,12 +288,14 @@ void MainWindow::logWithoutStopping(const QString& text)
 
 void MainWindow::onSetBackground()
 {
-    logWithoutStopping(u"设置背景"_s);
     guarded(this, [this] {
         const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
         const QString chosen = choosePicture(this, start);
         if (chosen.isEmpty())
             return;
+        // Logged once a picture is chosen (a cancelled dialog changes nothing), before it is
+        // shown; a log that refuses the row does not stop the change.
+        logWithoutStopping(u"设置背景"_s);
         const QString path = QFileInfo(chosen).absoluteFilePath();
         loadBackground(path); // a picture that cannot be shown stops here, with its reason
         BackgroundPath = path;
@@ -368,6 +375,18 @@ void MainWindow::onClearSettings()
 void MainWindow::onClearData()
 {
     Maintenance::clearData(this, *this);
+}
+
+void MainWindow::onHelp()
+{
+    // One guide window, brought to the front when asked for again.
+    if (!m_help) {
+        m_help = new HelpWindow(UserGuide::file(), this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void MainWindow::onAbout()

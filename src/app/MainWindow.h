@@ -7,10 +7,12 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <memory>
 
 class GridWheelRule;
+class HelpWindow;
 class HotKey;
 class QLabel;
 class QTimer;
@@ -76,8 +78,11 @@ public:
     QAction* templatesAction = nullptr;        // 快递单设计
     QAction* waybillEntryAction = nullptr;     // 录入快递单信息
     QAction* waybillQueryAction = nullptr;     // 快递单信息查询打印
+    QAction* helpAction = nullptr;             // 使用说明 (F1)
     QAction* aboutAction = nullptr;            // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
+    // The user guide window while it is open.
+    HelpWindow* helpWindow() const { return m_help; }
 
     // The status bar panels 0 to 3, inside the picture panel.
     QLabel* statusPanel(int index) const;
@@ -114,6 +119,7 @@ private:
     void onClearSettings();    // 清空常用设置
     void onClearData();        // 清空数据(&Q)
     void onExit();             // 退出(&E)
+    void onHelp();             // 使用说明
     void onAbout();            // 关于(&A)
 
     SettingsStore m_settings;
@@ -122,6 +128,7 @@ private:
     GridWheelRule* m_wheelRule = nullptr;
     PicturePanel* m_picture = nullptr;
     QList<QMenu*> m_menus;
+    QPointer<HelpWindow> m_help;
     bool m_dataFileOpened = false;
     bool m_shown = false;
     bool m_ended = false;

@@ -10,6 +10,7 @@
 #include "Schema.h"
 #include "SystemInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -188,11 +189,25 @@ QString backupFilePath(const QDateTime& moment)
 
 bool AutoBackup(QWidget* parent)
 {
+    return backupTo(parent, backupFilePath(Clock::now()));
+}
+
+bool backupTo(QWidget* parent, const QString& target)
+{
     const QString source = dataFilePath();
-    const QString target = backupFilePath(Clock::now());
+    const QFileInfo sourceInfo(source);
+    // Renaming a snapshot over the data file (or its write-ahead log) would pull it away from
+    // under the open connections.
+    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+    if (!canonicalTarget.isEmpty()) {
+        const QString canonicalSource = sourceInfo.canonicalFilePath();
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s}) {
+            if (canonicalTarget == canonicalSource + suffix)
+                throw ZtError(u"备份不能写到数据文件本身：\"%1\""_s.arg(target));
+        }
+    }
     if (Db::onServer())
         return backupServer(parent, target);
-    const QFileInfo sourceInfo(source);
     if (!sourceInfo.isFile())
         throw ZtError(u"找不到文件 \"%1\""_s.arg(source));
     // The snapshot holds what the main file and its write-ahead log hold together.
@@ -220,10 +235,17 @@ bool AutoBackup(QWidget* parent)
 void backupData(QWidget* parent, LogWriter& log)
 {
     guarded(parent, [&] {
-        const QString chosen = dialogs().saveFileName(parent, u"Quorvel软件工作室软件数据备份..."_s,
-                                                      u"ZTBak"_s, u"Quorvel软件工作室软件数据备份"_s);
-        if (!chosen.isEmpty() && AutoBackup(parent))
-            tip(parent, u"备份成功！！"_s);
+        // The dialog opens in the folder of the automatic backups with the date-and-time name;
+        // the copy goes wherever the user then chooses (another folder, a USB stick).
+        const QString extension = QFileInfo(dataFilePath()).suffix();
+        const QString chosen = dialogs().saveFileName(
+            parent, u"Quorvel软件工作室软件数据备份..."_s, backupFilePath(Clock::now()),
+            u"Quorvel软件工作室软件数据备份 (*.%1);;所有文件 (*)"_s.arg(extension));
+        if (!chosen.isEmpty()) {
+            const QString target = QFileInfo(chosen).absoluteFilePath();
+            if (backupTo(parent, target))
+                tip(parent, u"备份成功！！\n\n备份文件：%1"_s.arg(QDir::toNativeSeparators(target)));
+        }
         log.writeLog(u"数据备份"_s);
     });
 }

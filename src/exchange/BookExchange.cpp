@@ -349,7 +349,7 @@ Table ImportResult::skippedTable(const QStringList& header) const
 }
 
 ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
-                         const Progress& progress)
+                         const Progress& progress, const std::function<void()>& stored)
 {
     if (table.rows.isEmpty())
         throw ZtError(u"文件只有标题行，没有可导入的数据。"_s);
@@ -429,6 +429,8 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
         result.cancelled = true;
         return result;
     }
+    if (stored)
+        stored();
     transaction.commit();
     return result;
 }

@@ -81,9 +81,11 @@ using Progress = std::function<bool(int done)>;
 // Imports the rows of the table into the book, each file column into the target the mapping
 // gives it, in one transaction: an error half-way raises ZtError and leaves the book as it was,
 // and so does a cancel (the result then says cancelled). A header without data, or a mapping
-// without the columns every row needs, raises ZtError before anything is written.
+// without the columns every row needs, raises ZtError before anything is written. stored, when
+// given, runs inside the transaction after the rows (the log row of the import): when it fails
+// nothing is stored either. Running out of memory half-way also leaves the book as it was.
 ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
-                         const Progress& progress = {});
+                         const Progress& progress = {}, const std::function<void()>& stored = {});
 
 // The waybill records of a table as an import would store them, without storing them: each
 // row's values by column, dated as the import dates them, in the order of the file. Rows an

@@ -69,7 +69,11 @@ Table parse(const QString& text, QChar separator)
     int line = 1;
     int quoteLine = 0;
 
+    qint64 cells = 0;
     const auto endField = [&] {
+        if (++cells > TableLimits::kCells)
+            throw ZtError(u"文件的字段太多（超过 %1 个），不能导入。请把它分成几个文件再导入。"_s.arg(
+                TableLimits::kCells));
         record << field;
         field.clear();
         fieldStarted = false;

@@ -290,7 +290,9 @@ QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList&
 void connectToServer(QSqlDatabase& db, const ServerAddress& address)
 {
     if (!db.isValid())
-        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
+        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"
+                                                           u"请安装软件包 libqt6sql6-psql："
+                                                           u"sudo apt-get install libqt6sql6-psql"_s);
     db.setHostName(address.host);
     db.setPort(address.port > 0 ? address.port : -1);
     db.setDatabaseName(address.name);

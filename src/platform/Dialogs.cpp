@@ -24,6 +24,18 @@ public:
         box.exec();
     }
 
+    bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                           const QString& action) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+        QPushButton* next = box.addButton(action, QMessageBox::ActionRole);
+        QPushButton* ok = box.addButton(u"确定"_s, QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return box.clickedButton() == next;
+    }
+
     void error(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
@@ -64,6 +76,11 @@ public:
                          const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, title, start, filter);
+    }
+
+    QString folderName(QWidget* parent, const QString& title, const QString& start) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, start);
     }
 
     bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override

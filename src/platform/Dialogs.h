@@ -23,6 +23,10 @@ public:
 
     // A message box with an OK button only.
     virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
+    // A message box with a button for a next step (action, e.g. "打开文件夹") beside OK; true
+    // when the user pressed that button.
+    virtual bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                                   const QString& action) = 0;
     // The standard error box that shows an error a command did not handle, with its own text.
     virtual void error(QWidget* parent, const QString& text) = 0;
     // OK and Cancel, Cancel preselected; true when the user answered OK.
@@ -34,6 +38,8 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter) = 0;
+    // A folder chooser; an empty result means the user cancelled.
+    virtual QString folderName(QWidget* parent, const QString& title, const QString& start) = 0;
     // The font dialog with colour; false when cancelled, the arguments then stay unchanged.
     virtual bool chooseFont(QWidget* parent, QFont& font, QColor& colour) = 0;
     // An input box; false when cancelled.

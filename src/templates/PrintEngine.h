@@ -13,7 +13,8 @@ class QWidget;
 
 // The records of one print job, read one at a time so that a job of any length holds one
 // record: texts(n) gives record n (from 0) as a print request holds it, slot 0 the template
-// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3.
+// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3. A record that gives no texts at
+// all (it has gone from the store since the job was decided) gets no page.
 struct PrintRecords {
     int count = 0;
     std::function<QStringList(int)> texts;
@@ -24,7 +25,7 @@ struct PrintRecords {
 // the next, and the whole list is one job on the printer, the PDF file or the preview.
 class PrintEngine {
 public:
-    // Called after page n (from 1) has been drawn into the job.
+    // Called after page n (from 1) of the job has been drawn into it.
     using PageDrawn = std::function<void(int)>;
     // Asked before each page with the pages drawn so far; false ends the job there.
     using KeepGoing = std::function<bool(int)>;
@@ -52,8 +53,10 @@ public:
     // spooler is in use (a refusal prints nothing), then one job to the PDF file of the print
     // settings or the default printer, or one preview window of the whole job. More than a
     // few pages show the progress; a cancelled job ends with the pages drawn and says how
-    // many were printed. pageDrawn runs for each printed page (for a preview: for each record
-    // once the preview has closed). Returns the pages printed. Raises ZtError.
+    // many were printed. Without a default printer the error box offers a PDF folder instead;
+    // a job that went into the PDF folder ends by saying where the file is. pageDrawn runs for each printed
+    // page (for a preview: for each record once the preview has closed). Returns the pages printed. Raises
+    // ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 

@@ -551,12 +551,19 @@ void TemplateDesigner::onPreviewClicked()
         }
     }
 
+    if (print && !PrintOutput::readyToPrint(this)) {
+        previewButton->setEnabled(true);
+        return;
+    }
+    QString pdfFile;
     const bool done = guarded(this, [&] {
         if (print)
-            PrintOutput::print(composed, m_templateName);
+            pdfFile = PrintOutput::print(composed, m_templateName);
         else
             PrintOutput::preview(this, composed, m_templateName);
     });
+    if (done && !pdfFile.isEmpty())
+        PrintOutput::tellPdfFile(this, pdfFile);
     // A record that could not be printed leaves the window open after the error, as a refused
     // paper form does, rather than closing as though it had been printed.
     if (m_request.PrintMode && done)

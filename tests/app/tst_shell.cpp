@@ -184,9 +184,9 @@ void TestBackground::setBackgroundCommand()
     QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()));
     QVERIFY(QFile::copy(Background::defaultPicture(), chosen));
 
-    // Cancelled: only the log row, written before the dialog.
+    // Cancelled: nothing changes and nothing is logged.
     main.setBackgroundAction->trigger();
-    QCOMPARE(logTexts(), QStringList{u"设置背景"_s});
+    QCOMPARE(logTexts(), QStringList());
     QCOMPARE(dialogs.calls.last().kind, u"open"_s);
     QCOMPARE(dialogs.calls.last().caption, u"选择背景图片..."_s);
     QCOMPARE(dialogs.calls.last().text, folder.file(u"Bmp/"_s));
@@ -197,6 +197,7 @@ void TestBackground::setBackgroundCommand()
     QCOMPARE(main.BackgroundPath, chosen);
     QCOMPARE(Background::readPath(SettingsStore()), chosen);
     QVERIFY(main.backgroundShown());
+    QCOMPARE(logTexts(), QStringList{u"设置背景"_s});
 
     // The next time the dialog starts at the chosen picture; a broken one is reported.
     QFile broken(folder.file(u"broken.jpg"_s));
@@ -207,7 +208,7 @@ void TestBackground::setBackgroundCommand()
     main.setBackgroundAction->trigger();
     QCOMPARE(dialogs.calls[dialogs.calls.size() - 2].text, chosen);
     QCOMPARE(dialogs.count(u"error"_s), 1);
-    QCOMPARE(logTexts().size(), 3);
+    QCOMPARE(logTexts().size(), 2);
 }
 
 void TestBackground::setBackgroundWithUnwritableSettings()

@@ -28,7 +28,8 @@ void TestExchangeCommands::importReportsAndLogs()
     const Outcome outcome =
         runCommand({u"import"_s, u"--book"_s, u"units"_s, file, u"--program-dir"_s, folder.path()});
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.out, u"导入 1 条，跳过 1 条（重复 1）\n第 2 行: 编码 D1 已存在\n"_s);
+    QCOMPARE(outcome.out,
+             u"导入 1 条，跳过 1 条（重复 1）\nImported 1, skipped 1\n第 2 行: 编码 D1 已存在\n"_s);
     QCOMPARE(rows(u"select A01, A02, A10 from dwda order by A01"_s),
              (QList<QStringList>{{u"D1"_s, u"本店"_s, u""_s}, {u"D2"_s, u"分店"_s, u"王"_s}}));
     QCOMPARE(logTexts(), QStringList{u"导入单位档案"_s});

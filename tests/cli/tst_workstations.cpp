@@ -8,6 +8,7 @@
 #include "WaybillStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,40 @@ std::thread otherWorkstation(const QStringList& statements, int holdMs, std::pro
     });
 }
 
+// Runs one statement as a third workstation on a connection of its own in another thread,
+// after waiting delayMs: took is set to the milliseconds the statement and its commit took, or
+// to -1 when it failed.
+std::thread timedWorkstation(const QString& statement, int delayMs, std::promise<qint64>& took)
+{
+    const QSqlDatabase shared = Db::connection();
+    const QString driver = shared.driverName();
+    const QString host = shared.hostName();
+    const QString database = shared.databaseName();
+    const QString user = shared.userName();
+    return std::thread([=, &took] {
+        const QString name = u"timed workstation"_s;
+        qint64 result = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            db.setHostName(host);
+            db.setDatabaseName(database);
+            db.setUserName(user);
+            if (db.open()) {
+                QThread::msleep(delayMs);
+                QElapsedTimer clock;
+                clock.start();
+                QSqlQuery query(db);
+                if (db.transaction() && query.exec(statement) && db.commit())
+                    result = clock.elapsed();
+                query = QSqlQuery();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        took.set_value(result);
+    });
+}
+
 // Makes the process another workstation: the workstation name follows the program folder.
 class OtherProgramFolder {
 public:
@@ -101,7 +136,7 @@ class TestWorkstations : public QObject {
 private Q_SLOTS:
     void logRowsNameTheComputer();
     void marksAreEachWorkstationsOwn();
-    void recordStoredDuringTheQueryIsShownAndMarked();
+    void queryAndSavesDoNotWaitForEachOther();
     void sameCodeOrNameAtOnceStoresOne_data();
     void sameCodeOrNameAtOnceStoresOne();
     void laterTemplateSaveWinsWhole();
@@ -133,15 +168,20 @@ void TestWorkstations::marksAreEachWorkstationsOwn()
     };
     for (int serial = 1; serial <= 3; ++serial)
         seed(serial);
+    QueryCriteria all;
+    all.startDate = QDate(2026, 12, 1);
+    all.endDate = QDate(2026, 12, 31);
+    all.serialFrom = u"0"_s;
+    all.serialTo = u"100"_s;
     const QString first = Db::workstation();
-    QueryStore::prepareForQuery();
+    QVERIFY(QueryStore::prepareForQuery(all));
     QueryStore::setMarks({2}, false);
     QString second;
     {
         OtherProgramFolder other;
         second = Db::workstation();
         // The second desk queries after the first unmarked: its query marks all for itself only.
-        QueryStore::prepareForQuery();
+        QVERIFY(QueryStore::prepareForQuery(all));
         QueryStore::setMarks({3}, false);
         QCOMPARE(markedSerials(), (QStringList{u"2"_s, u"1"_s}));
     }
@@ -152,7 +192,7 @@ void TestWorkstations::marksAreEachWorkstationsOwn()
     QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"1"_s}));
 }
 
-void TestWorkstations::recordStoredDuringTheQueryIsShownAndMarked()
+void TestWorkstations::queryAndSavesDoNotWaitForEachOther()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
@@ -163,33 +203,49 @@ void TestWorkstations::recordStoredDuringTheQueryIsShownAndMarked()
                              {u"A09"_s, u""_s},
                              {u"A16"_s, u""_s},
                              {u"A19"_s, u""_s}});
-    // Another desk is storing record 2 (its serial drawn before record 3's) and commits a
-    // moment later: the query waits for it, so the record it marks is one it shows.
-    std::promise<QString> ready;
-    std::thread other = otherWorkstation({u"insert into kddinfo (A00, A12, A09, A16, A19) "
-                                          "values (2, '2026-12-02', '', '', '')"_s},
-                                         300, ready);
-    const QString error = ready.get_future().get();
+    // One desk is importing: record 2 (its serial drawn before record 3's) stays uncommitted
+    // for a second and a half.
+    std::promise<QString> importing;
+    std::thread import = otherWorkstation({u"insert into kddinfo (A00, A12, A09, A16, A19) "
+                                           "values (2, '2026-12-02', '', '', '')"_s},
+                                          1500, importing);
+    const QString importError = importing.get_future().get();
+    // A third desk saves a record a moment after this one starts its query.
+    std::promise<qint64> saving;
+    std::thread save = timedWorkstation(u"insert into kddinfo (A00, A12, A09, A16, A19) "
+                                        "values (5, '2026-12-05', '', '', '')"_s,
+                                        20, saving);
     QStringList shown;
+    qint64 queryMs = 0;
     try {
-        QueryStore::prepareForQuery();
+        QElapsedTimer clock;
+        clock.start();
         QueryCriteria all;
         all.startDate = QDate(2026, 12, 1);
         all.endDate = QDate(2026, 12, 31);
         all.serialFrom = u"0"_s;
         all.serialTo = u"100"_s;
-        const BoundStatement select = QueryStore::select(all);
+        const qint64 bound = QueryStore::prepareForQuery(all).value();
+        const BoundStatement select = QueryStore::select(all, bound);
         for (const QStringList& row :
              rows(u"select A00, A20 from ("_s + select.sql + u") shown"_s, select.values))
             shown << row.join(u' ');
+        queryMs = clock.elapsed();
     } catch (...) {
-        other.join();
+        save.join();
+        import.join();
         throw;
     }
-    other.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(shown, (QStringList{u"3 √"_s, u"2 √"_s}));
-    QCOMPARE(markedSerials(), (QStringList{u"3"_s, u"2"_s}));
+    const qint64 saveMs = saving.get_future().get();
+    save.join();
+    import.join();
+    QVERIFY2(importError.isEmpty(), qPrintable(importError));
+    QVERIFY(saveMs >= 0);
+    QVERIFY2(saveMs < 500, qPrintable(u"the save waited %1 ms"_s.arg(saveMs)));
+    // The query waited for nobody: the import's record was not there yet when it ran.
+    QVERIFY2(queryMs < 500, qPrintable(u"the query took %1 ms"_s.arg(queryMs)));
+    QVERIFY(shown.startsWith(u"3 √"_s) || shown.value(1) == u"3 √"_s);
+    QVERIFY(!shown.contains(u"2 √"_s));
 }
 
 void TestWorkstations::sameCodeOrNameAtOnceStoresOne_data()

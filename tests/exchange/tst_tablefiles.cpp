@@ -55,6 +55,12 @@ private Q_SLOTS:
     void xlsxOfAnotherProgramReadsAsShown();
     void badFilesGiveAClearMessage_data();
     void badFilesGiveAClearMessage();
+    void foreignAndHostileFilesAreRefused_data();
+    void foreignAndHostileFilesAreRefused();
+    void fullDiskKeepsTheEarlierExport_data();
+    void fullDiskKeepsTheEarlierExport();
+    void exportTargetsRefused_data();
+    void exportTargetsRefused();
 };
 
 void TestTableFiles::csvEncodingsGiveTheSameRows_data()
@@ -123,7 +129,10 @@ void TestTableFiles::roundTripKeepsEveryField_data()
         {u"编码"_s, u"名称"_s, u"邮编"_s, u"条型码"_s, u"备注"_s, u"空"_s, u"长"_s},
         {{u"001"_s, u"\"老王\" 商行, 100%_"_s, u"010100"_s, u"123456789012345678901"_s, u"😀\u0001\t行\n二"_s,
           u""_s, QString(10000, u'长')},
-         {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s}},
+         {u"=1+1"_s, u"  前后空格  "_s, u"0"_s, u"1.38e+10"_s, u"<b>&amp;</b>"_s, u""_s, u"x"_s},
+         // Text that looks like the workbook's escape of a character stays as it was typed.
+         {u"_x0041_"_s, u"a_x005F_b"_s, u"_x4e2d__x000D_"_s, u"__x0041__"_s, u"_x12_"_s, u""_s,
+          u"_x0001_"_s}},
     };
     QTest::newRow("XLSX") << u"out.xlsx"_s << awkward;
     QTest::newRow("CSV") << u"out.csv"_s << awkward;
@@ -205,6 +214,117 @@ void TestTableFiles::badFilesGiveAClearMessage()
     writeBytes(path, bytes);
     const QString error = readError(path);
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestTableFiles::foreignAndHostileFilesAreRefused_data()
+{
+    // A generator's kind (see hostile_files.py), or how the test makes the file itself.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("OpenDocument spreadsheet")
+        << u"ods"_s << QStringList{u"OpenDocument 表格 (.ods)"_s, u"另存为 Excel 工作簿 (.xlsx) 或 CSV"_s};
+    QTest::newRow("word-processor document") << u"docx"_s << QStringList{u"Word 文档 (.docx)"_s, u"另存为"_s};
+    QTest::newRow("Numbers document") << u"numbers"_s << QStringList{u"Numbers 表格"_s, u"导出为"_s};
+    QTest::newRow("shared texts unpacking to 1 GB")
+        << u"zipbomb"_s << QStringList{u"sharedStrings.xml 解压后超过 200 MB"_s};
+    QTest::newRow("20,000 rows in the last column")
+        << u"farcolumn"_s << QStringList{u"表格太大"_s, u"5000000 个单元格"_s, u"16384 列"_s};
+    QTest::newRow("a device that never ends") << u"device"_s << QStringList{u"太大"_s, u"最大 100 MB"_s};
+    QTest::newRow("a file over the size limit")
+        << u"oversized"_s << QStringList{u"太大（101 MB）"_s, u"最大 100 MB"_s};
+    QTest::newRow("separators only") << u"separators"_s << QStringList{u"字段太多（超过 5000000 个）"_s};
+}
+
+void TestTableFiles::foreignAndHostileFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, message);
+    TestFolder folder;
+    QString path = folder.file(u"sample.xlsx"_s);
+    if (kind == u"device"_s) {
+        path = u"/dev/zero"_s;
+    } else if (kind == u"oversized"_s) {
+        // A file of holes: its size is real, its blocks are not.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a,b\n") == 4 &&
+                file.resize(101 * 1024 * 1024));
+    } else if (kind == u"separators"_s) {
+        writeBytes(path, QByteArray(6'000'000, ','));
+    } else {
+        QVERIFY(makeSampleFile(kind, path));
+    }
+    const QString error = readError(path);
+    for (const QString& part : std::as_const(message))
+        QVERIFY2(error.contains(part), qPrintable(error));
+}
+
+void TestTableFiles::fullDiskKeepsTheEarlierExport_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("CSV") << u"客户档案.csv"_s;
+    QTest::newRow("XLSX") << u"客户档案.xlsx"_s;
+}
+
+void TestTableFiles::fullDiskKeepsTheEarlierExport()
+{
+    QFETCH(QString, fileName);
+    TestFolder folder;
+    const QString path = folder.file(fileName);
+    TableFile::write(path, kOrderTable);
+    const QByteArray earlier = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Table large{{u"编号"_s, u"名称"_s, u"地址"_s}, {}};
+    for (int number = 0; number < 20000; ++number)
+        large.rows << QStringList{QString::number(number), u"客户%1"_s.arg(number),
+                                  u"广东省深圳市南山区科技园路%1号"_s.arg(number)};
+
+    // The file size limit stops the writes part way, as a disk that fills up does.
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        try {
+            TableFile::write(path, large);
+        } catch (const ZtError& failure) {
+            error = failure.message();
+        }
+    }
+
+    QVERIFY2(error.contains(u"磁盘已满"_s), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(TableFile::read(path).rows, kOrderTable.rows);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(QDir(folder.path()).entryList({u"*.part"_s}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestTableFiles::exportTargetsRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("old Excel format") << u"客户档案.xls"_s << u"不能写成旧的 Excel 格式 (.xls)"_s;
+    QTest::newRow("XLSX into a missing folder") << u"没有/客户档案.xlsx"_s << u"文件夹不存在"_s;
+    QTest::newRow("CSV into a missing folder") << u"没有/客户档案.csv"_s << u"文件夹不存在"_s;
+}
+
+void TestTableFiles::exportTargetsRefused()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, message);
+    TestFolder folder;
+    const QString path = folder.file(fileName);
+    QString error;
+    try {
+        TableFile::write(path, kOrderTable);
+    } catch (const ZtError& failure) {
+        error = failure.message();
+    }
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(error.contains(QFileInfo(path).fileName()), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 ZT_TEST(TestTableFiles)

@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -131,6 +132,20 @@ FileSizeLimit::~FileSizeLimit()
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGXFSZ, m_previousHandler);
+}
+
+bool makeSampleFile(const QString& kind, const QString& path)
+{
+    // The system's Python, with nothing but its own modules.
+    const QString interpreter =
+        QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess python;
+    python.start(interpreter, {QStringLiteral(ZT_SAMPLE_FILES_SCRIPT), kind, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return false;
+    }
+    return QFileInfo(path).isFile();
 }
 
 namespace TestServer {
@@ -316,30 +331,47 @@ int RecordingDialogs::count(const QString& kind) const
 
 void RecordingDialogs::message(QWidget*, const QString& caption, const QString& text, Icon icon)
 {
-    calls.append({u"message"_s, caption, text, icon});
+    calls.append({u"message"_s, caption, text, icon, QString()});
+}
+
+OpenedUrls::OpenedUrls()
+{
+    QDesktopServices::setUrlHandler(u"file"_s, this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+}
+
+bool RecordingDialogs::messageWithAction(QWidget*, const QString& caption, const QString& text, Icon icon,
+                                         const QString& action)
+{
+    calls.append({u"action"_s, caption, text, icon, action});
+    return !actions.isEmpty() && actions.dequeue();
 }
 
 void RecordingDialogs::error(QWidget*, const QString& text)
 {
-    calls.append({u"error"_s, QString(), text, Icon::Critical});
+    calls.append({u"error"_s, QString(), text, Icon::Critical, QString()});
 }
 
 bool RecordingDialogs::question(QWidget*, const QString& caption, const QString& text)
 {
-    calls.append({u"question"_s, caption, text, Icon::None});
+    calls.append({u"question"_s, caption, text, Icon::None, QString()});
     return !answers.isEmpty() && answers.dequeue();
 }
 
 Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption, const QString& text)
 {
-    calls.append({u"askToSave"_s, caption, text, Icon::None});
+    calls.append({u"askToSave"_s, caption, text, Icon::None, QString()});
     return saveChoices.isEmpty() ? SaveChoice::Cancel : saveChoices.dequeue();
 }
 
 QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start,
                                        const QString& filter)
 {
-    calls.append({u"open"_s, title, start, Icon::None});
+    calls.append({u"open"_s, title, start, Icon::None, QString()});
     fileFilters << filter;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
@@ -347,14 +379,20 @@ QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QSt
 QString RecordingDialogs::saveFileName(QWidget*, const QString& title, const QString& start,
                                        const QString& filter)
 {
-    calls.append({u"save"_s, title, start, Icon::None});
+    calls.append({u"save"_s, title, start, Icon::None, QString()});
     fileFilters << filter;
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString RecordingDialogs::folderName(QWidget*, const QString& title, const QString& start)
+{
+    calls.append({u"folder"_s, title, start, Icon::None, QString()});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
 bool RecordingDialogs::chooseFont(QWidget*, QFont& font, QColor& colour)
 {
-    calls.append({u"font"_s, QString(), font.family(), Icon::None});
+    calls.append({u"font"_s, QString(), font.family(), Icon::None, QString()});
     if (fontChoices.isEmpty())
         return false;
     fontChoices.dequeue()(font, colour);
@@ -363,7 +401,7 @@ bool RecordingDialogs::chooseFont(QWidget*, QFont& font, QColor& colour)
 
 bool RecordingDialogs::inputText(QWidget*, const QString& caption, const QString& prompt, QString& answer)
 {
-    calls.append({u"input"_s, caption, prompt, Icon::None});
+    calls.append({u"input"_s, caption, prompt, Icon::None, QString()});
     if (inputs.isEmpty() || inputs.head().isNull()) {
         if (!inputs.isEmpty())
             inputs.dequeue();
@@ -375,14 +413,14 @@ bool RecordingDialogs::inputText(QWidget*, const QString& caption, const QString
 
 void RecordingDialogs::preview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
 {
-    calls.append({u"preview"_s, QString(), QString(), Icon::None});
+    calls.append({u"preview"_s, QString(), QString(), Icon::None, QString()});
     if (onPreview)
         onPreview(printer, paint);
 }
 
 std::unique_ptr<Dialogs::Progress> RecordingDialogs::progress(QWidget*, const QString& caption, int total)
 {
-    calls.append({u"progress"_s, caption, QString::number(total), Icon::None});
+    calls.append({u"progress"_s, caption, QString::number(total), Icon::None, QString()});
     class Recorded final : public Progress {
     public:
         explicit Recorded(RecordingDialogs& owner) : m_owner(owner) {}

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -110,16 +111,21 @@ private:
     bool m_set = false;
 };
 
+// Makes a file of the kind at path with hostile_files.py (beside this file): "zipbomb",
+// "farcolumn", "ods", "docx", "numbers". False when the generator failed.
+bool makeSampleFile(const QString& kind, const QString& path);
+
 // The dialog seam for tests: every call is noted; answers come from queues the test fills.
 // An empty queue answers Cancel (question, font, input) or an empty file name.
 class RecordingDialogs : public Dialogs {
 public:
     struct Call {
-        QString
-            kind; // "message", "error", "question", "askToSave", "open", "save", "font", "input", "preview"
+        QString kind; // "message", "action" (a message with an action button), "error", "question",
+                      // "askToSave", "open", "save", "folder", "font", "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        QString action; // the action button's text of an "action" call
     };
 
     RecordingDialogs();           // installs itself
@@ -127,9 +133,10 @@ public:
 
     QList<Call> calls;
     QQueue<bool> answers;           // question
+    QQueue<bool> actions;           // message with an action button: true presses it; empty: OK
     QStringList fileFilters;        // the type filter of each open and save dialog, in order
     QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
-    QQueue<QString> fileNames;      // open and save
+    QQueue<QString> fileNames;      // open, save and folder
     QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
     // Called with the printer and the paint function of each preview (default: paints once
@@ -146,6 +153,8 @@ public:
     int count(const QString& kind) const;
 
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                           const QString& action) override;
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
@@ -153,10 +162,24 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
+    QString folderName(QWidget* parent, const QString& title, const QString& start) override;
     bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override;
     bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) override;
     void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
     std::unique_ptr<Progress> progress(QWidget* parent, const QString& caption, int total) override;
+};
+
+// While it lives, the files and folders the program hands to the desktop's programs
+// (QDesktopServices::openUrl of a file URL) are noted here instead of opened.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls();
+    ~OpenedUrls() override;
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
 };
 
 // A log writer for windows tested without the main window: writes real rows to table rz
