@@ -22,6 +22,8 @@ packages=(
     # XLSX files: libxlsxwriter writes them, libzip reads them; openpyxl makes a workbook of
     # another program in the import tests
     libxlsxwriter-dev libzip-dev python3-openpyxl
+    # old Excel workbooks (.xls): libfreexl reads them; xlwt makes them in the import tests
+    libfreexl-dev python3-xlwt
     # a second process on the data file in the backup tests
     sqlite3
     # barcodes on the printed page, and reading them back in the tests

@@ -73,7 +73,7 @@ void ChangePasswordDialog::onOkClicked()
         return;
     }
     QString stored;
-    if (!Passwords::write(m_main.settings(), slot, m_new->text(), &stored)) {
+    if (!Passwords::write(m_main.passwordSettings(), slot, m_new->text(), &stored)) {
         // Nothing was stored, so the old password stays in force; say so instead of
         // reporting a change that did not happen.
         tip(this, u"新密码无法保存，密码没有修改！"_s);

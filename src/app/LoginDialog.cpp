@@ -27,8 +27,8 @@ LoginDialog::LoginDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
 
     // While the administrator's password is still the default, it is filled in, so that he
     // only has to press "确定(&O)". Known without deriving a key, so the window shows at once.
-    if (Passwords::defaultInForce(m_main.settings(), m_main.AdminPassword))
-        m_password->setText(Passwords::defaults(m_main.settings()).admin);
+    if (Passwords::defaultInForce(m_main.passwordSettings(), m_main.AdminPassword))
+        m_password->setText(Passwords::defaults(m_main.passwordSettings()).admin);
 
     onEnter(m_operators, [this] { m_password->setFocus(); });
     onEnter(m_password, [this] { m_ok->click(); });
@@ -46,7 +46,7 @@ void LoginDialog::onOkClicked()
         close(); // ends the program, see closeEvent
         return;
     }
-    stored = Passwords::afterLogin(m_main.settings(), slot, stored, m_password->text());
+    stored = Passwords::afterLogin(m_main.passwordSettings(), slot, stored, m_password->text());
     if (slot == Passwords::Admin)
         m_main.enableMenuItems();
     else

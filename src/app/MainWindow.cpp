@@ -10,6 +10,7 @@
 #include "DataFile.h"
 #include "DatabaseSettingsWindow.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Dialogs.h"
 #include "GridWheelRule.h"
 #include "HelpWindow.h"
@@ -39,7 +40,8 @@
 
 using namespace Qt::StringLiterals;
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_passwordSettings(m_settings.fileName(), {Passwords::key()})
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"快递单打印"_s);
@@ -63,16 +65,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // Creation, in the order the program has always followed.
     m_printRequest.PreviewWanted = false;
-    // A damaged settings file is named once; every value it cannot give falls back to its
-    // default (the built-in passwords among them), so the program still starts and logs in.
-    if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_settings))
-        dialogs().message(this, u"提示"_s,
-                          u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
-                              QDir::toNativeSeparators(m_settings.fileName())),
-                          Dialogs::Icon::Warning);
-    const Passwords::Pair passwords = Passwords::load(m_settings);
-    AdminPassword = passwords.admin;
-    OperatorPassword = passwords.operatorPassword;
     m_printRequest.Texts = QStringList(PrintRequest::kSlots, QString());
 
     resize(800, 572);
@@ -91,6 +83,26 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         m_dataFileOpened = true;
     } catch (const DataFileError& error) {
         dialogs().message(this, u"提示"_s, startProblemText(error), Dialogs::Icon::Information);
+        m_ended = true;
+        return;
+    }
+    // The passwords once the database is open: on the server they are the shop's, kept there.
+    // A damaged settings file is named once; every value it cannot give falls back to its
+    // default (the built-in passwords among them), so the program still starts and logs in.
+    try {
+        if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_passwordSettings))
+            dialogs().message(this, u"提示"_s,
+                              u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
+                                  QDir::toNativeSeparators(m_settings.fileName())),
+                              Dialogs::Icon::Warning);
+        const Passwords::Pair passwords = Passwords::load(m_passwordSettings);
+        AdminPassword = passwords.admin;
+        OperatorPassword = passwords.operatorPassword;
+    } catch (const ZtError& error) {
+        // Never a default in place of a password the server could not tell.
+        dialogs().message(this, u"提示"_s, u"不能从数据库读取密码：\n%1"_s.arg(error.message()),
+                          Dialogs::Icon::Information);
+        m_dataFileOpened = false;
         m_ended = true;
         return;
     }
@@ -254,11 +266,16 @@ void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
 
 void MainWindow::enableMenuItems()
 {
+    // The log names who did what: the login's operator at this desk.
+    OperatorTag = u"管理员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
 }
 
 void MainWindow::enableOperatorMenuItems()
 {
+    OperatorTag = u"操作员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
     setMenuItemsEnabled(1, false);
     clearDataAction->setVisible(false);
@@ -375,6 +392,11 @@ void MainWindow::onClearSettings()
 void MainWindow::onClearData()
 {
     Maintenance::clearData(this, *this);
+}
+
+HelpWindow* MainWindow::helpWindow() const
+{
+    return m_help;
 }
 
 void MainWindow::onHelp()

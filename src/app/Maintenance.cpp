@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "Schema.h"
 #include "SystemInfo.h"
+#include "TemplateStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,8 +172,20 @@ void clearSetup(QWidget* parent, LogWriter& log, const QString& question, const 
                 const QString& logText)
 {
     guarded(parent, [&] {
-        if (dialogs().question(parent, u"提示"_s, question) && AutoBackup(parent)) {
-            Db::exec(kDeleteSetup);
+        // On the server the templates are every desk's: the desks connected now are named.
+        QString asked = question;
+        const QStringList others = Db::otherDesks();
+        if (!others.isEmpty())
+            asked += u"\n\n以下电脑现在也连接着数据库，所有电脑的模板都会被清空：\n"_s + others.join(u'\n');
+        if (dialogs().question(parent, u"提示"_s, asked) && AutoBackup(parent)) {
+            {
+                // The templates count as changed, so that a designer open on another desk
+                // does not write its template back unasked.
+                Db::Transaction transaction;
+                Db::exec(kDeleteSetup);
+                TemplateStore::countClearedTemplates();
+                transaction.commit();
+            }
             tip(parent, done);
         }
         log.writeLog(logText);

@@ -383,10 +383,22 @@ namespace {
 int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err)
 {
     BookExchange::ImportResult result;
+    QStringList leftOut;
+    QString headerNote;
     try {
-        const Table table = TableFile::read(options.file);
-        result = BookExchange::importTable(options.book, table,
-                                           BookExchange::defaultMapping(options.book, table.header));
+        // Exports often start with a title row and a blank row above the real header.
+        const Table read = TableFile::read(options.file);
+        const Table table = BookExchange::withHeaderAt(read, BookExchange::headerRecord(options.book, read));
+        if (table.headerLine > read.headerLine)
+            headerNote =
+                u"标题行是第 %1 行，上面的行未导入。\nThe header is line %1; the lines above it were not imported.\n"_s
+                    .arg(table.headerLine);
+        const QStringList mapping = BookExchange::defaultMapping(options.book, table.header);
+        for (qsizetype column = 0; column < table.header.size(); ++column) {
+            if (mapping.value(column).isEmpty() && !table.header.at(column).trimmed().isEmpty())
+                leftOut << table.header.at(column).trimmed();
+        }
+        result = BookExchange::importTable(options.book, table, mapping);
         OperationLog::write(BookExchange::importLogText(options.book), kOperatorTag, userName());
     } catch (const ZtError& problem) {
         err << problem.message() << u"\n导入失败, "_s << BookExchange::bookName(options.book)
@@ -394,7 +406,10 @@ int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err
         return DataProblem;
     }
     out << result.summary() << u'\n'
-        << u"Imported %1, skipped %2\n"_s.arg(result.imported).arg(result.skipped.size());
+        << u"Imported %1, skipped %2\n"_s.arg(result.imported).arg(result.skipped.size()) << headerNote;
+    // The columns no known header maps: the user sees what the file held that was not stored.
+    if (!leftOut.isEmpty())
+        out << u"未导入的列: %1\nColumns not imported: %1\n"_s.arg(leftOut.join(u", "_s));
     for (const BookExchange::SkippedRow& row : std::as_const(result.skipped))
         out << u"第 %1 行: %2\n"_s.arg(row.line).arg(row.reason);
     return Printed;
@@ -481,7 +496,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             count = countRecords(options);
             records = selectRecords(options);
         } else {
-            const Table table = TableFile::read(options.recordsFile);
+            const Table read = TableFile::read(options.recordsFile);
+            const Table table =
+                BookExchange::withHeaderAt(read, BookExchange::headerRecord(ExchangeBook::Waybills, read));
             BookExchange::ImportResult skipped;
             fileRecords = BookExchange::waybillRecords(
                 table, BookExchange::defaultMapping(ExchangeBook::Waybills, table.header), skipped);

@@ -69,8 +69,9 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
     BookExchange::ImportResult result;
     try {
         std::unique_ptr<Dialogs::Progress> progress;
-        result = BookExchange::importTable(book, table, window.mapping(),
-                                           progressFor(parent, u"导入"_s, int(table.rows.size()), progress));
+        result = BookExchange::importTable(
+            book, window.table(), window.mapping(),
+            progressFor(parent, u"导入"_s, int(window.table().rows.size()), progress));
         progress.reset();
     } catch (const ZtError& error) {
         dialogs().error(parent, u"%1\n导入失败，%2没有改变。"_s.arg(error.message(), name));
@@ -106,7 +107,8 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
             parent, u"保存跳过的行"_s, QFileInfo(path).absoluteDir().filePath(u"跳过的行.csv"_s),
             u"CSV 文件 (*.csv)"_s);
         if (!skippedPath.isEmpty())
-            guarded(parent, [&] { TableFile::write(skippedPath, result.skippedTable(table.header)); });
+            guarded(parent,
+                    [&] { TableFile::write(skippedPath, result.skippedTable(window.table().header)); });
     }
     return result.imported > 0;
 }

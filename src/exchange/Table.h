@@ -9,6 +9,11 @@
 struct Table {
     QStringList header;
     QList<QStringList> rows;
+    // The line of the file the header stands on (the rows follow it), for the messages.
+    int headerLine = 1;
+    // A sheet of a workbook, whose rows end where their last filled cell is: a row shorter than
+    // the header is not ragged, its missing cells are empty.
+    bool fromSheet = false;
 };
 
 // What a table file may hold when it is read, so that a damaged or hostile file gets a message

@@ -3,6 +3,7 @@
 #include "CsvFile.h"
 #include "Db.h"
 #include "OutputFile.h"
+#include "XlsFile.h"
 #include "XlsxFile.h"
 
 #include <QDir>
@@ -15,7 +16,8 @@ namespace TableFile {
 
 QString filter()
 {
-    return u"表格文件 (*.xlsx *.csv *.txt);;Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv *.txt)"_s;
+    return u"表格文件 (*.xlsx *.xls *.csv *.txt);;Excel 工作簿 (*.xlsx);;Excel 97-2003 工作簿 (*.xls);;"
+           "CSV 文件 (*.csv);;Unicode 文本 (*.txt)"_s;
 }
 
 Table read(const QString& path)
@@ -44,9 +46,13 @@ Table read(const QString& path)
         file.close();
         table = XlsxFile::read(path);
     } else if (start.startsWith("\xD0\xCF\x11\xE0")) {
-        // An encrypted workbook and the old .xls format are both compound documents.
-        throw ZtError(u"文件 %1 设有密码或是旧的 Excel 格式 (.xls)。请在表格程序中去掉密码，"
-                      "另存为 .xlsx 或 .csv 后再导入。"_s.arg(shown));
+        // The old .xls format and an encrypted workbook are both compound documents; the
+        // reader tells them apart.
+        file.close();
+        table = XlsFile::read(path);
+    } else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF")) {
+        // "Unicode 文本" of spreadsheet programs: UTF-16 with a byte-order mark, tab-separated.
+        table = CsvFile::read(file.readAll());
     } else {
         // A device or a pipe has no size to check first: it is read up to the limit.
         const QByteArray bytes = file.read(TableLimits::kFileBytes + 1);

@@ -224,7 +224,14 @@ QString plainNumber(const QString& stored)
     return text;
 }
 
-QString shownNumber(const QString& stored, const CellStyle& style)
+// The day a date cell's number counts from: 1899-12-30 (the 1900 leap-year mistake included),
+// or 1904-01-01 in a workbook of the 1904 date system (made by old Mac spreadsheet programs).
+QDate dateBase(bool system1904)
+{
+    return system1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+}
+
+QString shownNumber(const QString& stored, const CellStyle& style, const QDate& base)
 {
     bool ok = false;
     const double value = stored.toDouble(&ok);
@@ -235,10 +242,8 @@ QString shownNumber(const QString& stored, const CellStyle& style)
         return plainNumber(stored);
     case NumberShape::Date:
     case NumberShape::DateTime: {
-        // Day numbers count from 1899-12-30 (the 1900 leap-year mistake included).
-        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
         const qint64 seconds = qint64(std::llround(value * 86400.0));
-        const QDateTime moment = base.addSecs(seconds);
+        const QDateTime moment = QDateTime(base, QTime(0, 0)).addSecs(seconds);
         return style.shape == NumberShape::Date ? moment.date().toString(u"yyyy-MM-dd"_s)
                                                 : moment.toString(u"yyyy-MM-dd hh:mm:ss"_s);
     }
@@ -285,6 +290,22 @@ QString otherFormat(zip_t* archive, const QString& path)
         return u"文件 %1 是 Numbers 表格 (.numbers)，本程序不能读取这种格式。请在 Numbers 中用“导出为”"
                "存成 Excel (.xlsx) 或 CSV (.csv) 后再导入。"_s.arg(shown);
     return {};
+}
+
+// Whether the workbook counts its dates in the 1904 date system (<workbookPr date1904="1"/>).
+bool uses1904Dates(zip_t* archive)
+{
+    QXmlStreamReader xml(member(archive, u"xl/workbook.xml"_s));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"workbookPr"_s) {
+            const QStringView value = xml.attributes().value(u"date1904"_s);
+            return value == u"1"_s || value == u"true"_s;
+        }
+        if (xml.isStartElement() && xml.name() == u"sheets"_s)
+            break;
+    }
+    return false;
 }
 
 // The member that holds the first sheet, as the workbook lists its sheets.
@@ -335,6 +356,7 @@ Table read(const QString& path)
     const QStringList strings = sharedStrings(member(archive.get(), u"xl/sharedStrings.xml"_s));
     const QList<CellStyle> styles = cellStyles(member(archive.get(), u"xl/styles.xml"_s));
     const QString sheetName = firstSheetMember(archive.get());
+    const QDate base = dateBase(uses1904Dates(archive.get()));
     bool found = false;
     const QByteArray sheet = member(archive.get(), sheetName, &found);
     if (!found)
@@ -421,14 +443,33 @@ Table read(const QString& path)
         } else if (type == u"str"_s || type == u"e"_s) {
             text = unescaped(value);
         } else if (!value.isEmpty()) {
-            text = shownNumber(value, styles.value(style));
+            text = shownNumber(value, styles.value(style), base);
         }
         if (!text.isEmpty())
             cells.append({column, text});
     }
     if (xml.hasError())
         throw ZtError(damaged(xml.errorString()));
+}
+
+
+    Table table;
+    if (!records.isEmpty())
+        table.header = records.takeFirst();
+    // Cells left empty at the end of a row are not stored: a row is as wide as the header
+    // unless it holds more.
+    for (QStringList& row : records) {
+        while (row.size() < table.header.size())
+            row << QString();
+    }
+    table.rows = std::move(records);
+    table.fromSheet = true;
     return table;
+}
+
+QString generalNumber(double value)
+{
+    return plainNumber(QString::number(value, 'g', 17));
 }
 
 namespace {

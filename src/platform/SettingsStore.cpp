@@ -41,6 +41,13 @@ QString SettingsStore::read(const QString& key, const QString& name) const
     return value.toString();
 }
 
+QStringList SettingsStore::names(const QString& key) const
+{
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.beginGroup(groupOf(key));
+    return settings.childKeys();
+}
+
 bool SettingsStore::contains(const QString& key, const QString& name) const
 {
     QSettings settings(m_file, QSettings::IniFormat);

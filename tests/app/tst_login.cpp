@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "Passwords.h"
 #include "SettingsStore.h"
+#include "SharedSettings.h"
 
 #include "TestSupport.h"
 
@@ -47,9 +48,15 @@ void showAndLogin(MainWindow& main, const std::function<void(LoginDialog*)>& ans
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+// Where the desk keeps the password hashes: its settings file, or on the server the database.
+SharedSettings passwordStore()
+{
+    return SharedSettings(SettingsStore().fileName(), {Passwords::key()});
+}
+
 void storePasswordValue(const QString& name, const QString& value)
 {
-    SettingsStore store;
+    SharedSettings store = passwordStore();
     QVERIFY(store.write(Passwords::key(), name, value));
 }
 
@@ -324,7 +331,7 @@ void TestLogin::renewedAfterLogin()
         login->okButton()->click();
     });
     QVERIFY(!main.programEnded());
-    const QString now = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    const QString now = passwordStore().read(Passwords::key(), u"UsePassWord0"_s);
     QCOMPARE(now != stored, renewed);
     QVERIFY(now.startsWith(u"pbkdf2-sha256$600000$"_s));
     QCOMPARE(main.AdminPassword, now);
@@ -354,8 +361,8 @@ void TestLogin::defaultMark()
     QCOMPARE(prefilled, u"9817"_s);
     // A mark that belongs to another hash says nothing.
     storePasswordValue(u"UsePassWord0"_s, Passwords::hash(u"9817"_s));
-    QVERIFY(!Passwords::defaultInForce(SettingsStore(),
-                                       SettingsStore().read(Passwords::key(), u"UsePassWord0"_s)));
+    QVERIFY(!Passwords::defaultInForce(passwordStore(),
+                                       passwordStore().read(Passwords::key(), u"UsePassWord0"_s)));
 }
 
 // The change-password window and what it stores.
@@ -368,6 +375,8 @@ private Q_SLOTS:
     void blanksRoundTrip_data();
     void blanksRoundTrip();
     void unwritableStoreChangesNothing();
+    void passwordIsTheShopsOnTheServer_data();
+    void passwordIsTheShopsOnTheServer();
 };
 
 void TestChangePassword::refusals_data()
@@ -408,7 +417,7 @@ void TestChangePassword::refusals()
     QCOMPARE(dialogs.texts(u"message"_s), QStringList{message});
     QVERIFY(window.isVisible());
     QCOMPARE(main.AdminPassword, u"9817"_s);
-    QVERIFY(!SettingsStore().keyExists(Passwords::key()));
+    QVERIFY(!passwordStore().keyExists(Passwords::key()));
     if (message != u"旧密码错误！请重新输入！"_s)
         QCOMPARE(QApplication::focusWidget(), window.newEdit());
 }
@@ -436,7 +445,7 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
         QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
         QVERIFY(Passwords::matches(main.AdminPassword, u"新密码7"_s));
     }
-    const QString stored = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    const QString stored = passwordStore().read(Passwords::key(), u"UsePassWord0"_s);
     QVERIFY(Passwords::isHashed(stored));
     QVERIFY(!stored.contains(u"新密码7"_s));
     QVERIFY(!QFile(SettingsStore().fileName()).open(QIODevice::ReadOnly) ||
@@ -521,7 +530,11 @@ void TestChangePassword::unwritableStoreChangesNothing()
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    QVERIFY(!makeSettingsUnwritable().isEmpty());
+    // Where the hashes are kept refuses them: the settings file, or the server's table.
+    if (Db::onServer())
+        refuseInserts(u"sharedsettings"_s, QString(), u"no room for the password"_s);
+    else
+        QVERIFY(!makeSettingsUnwritable().isEmpty());
     main.AdminPassword = u"9817"_s;
 
     ChangePasswordDialog window(main);
@@ -536,6 +549,59 @@ void TestChangePassword::unwritableStoreChangesNothing()
     const QStringList messages = dialogs.texts(u"message"_s);
     QCOMPARE(messages.size(), 1);
     QVERIFY(!messages.first().contains(u"成功"_s));
+}
+
+void TestChangePassword::passwordIsTheShopsOnTheServer_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("the old default") << u"9817"_s << false;
+    QTest::newRow("the new password") << u"店里的密码"_s << true;
+}
+
+void TestChangePassword::passwordIsTheShopsOnTheServer()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    // Every desk's own file holds the default, as an older copy kept it (in the clear).
+    QVERIFY(SettingsStore().write(Passwords::key(), u"UsePassWord0"_s, u"9817"_s));
+    {
+        MainWindow main;
+        ChangePasswordDialog window(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.oldEdit()->setText(u"9817"_s);
+        window.newEdit()->setText(u"店里的密码"_s);
+        window.repeatEdit()->setText(u"店里的密码"_s);
+        window.okButton()->click();
+        QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
+    }
+    const QString inFile = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    if (Db::onServer()) {
+        // The shop's hash is on the server; the desk's file is not asked any more, so this
+        // desk started anew is any other desk of the shop.
+        QCOMPARE(inFile, u"9817"_s);
+        const QString shared = scalar(u"select value from sharedsettings where key = ? and name = ?"_s,
+                                      {Passwords::key(), u"UsePassWord0"_s})
+                                   .toString();
+        QVERIFY(Passwords::matches(shared, u"店里的密码"_s));
+    } else {
+        QVERIFY(Passwords::matches(inFile, u"店里的密码"_s));
+    }
+    dialogs.calls.clear();
+    MainWindow next;
+    QString prefilled = u"?"_s;
+    showAndLogin(next, [&](LoginDialog* login) {
+        prefilled = login->passwordEdit()->text();
+        login->passwordEdit()->setText(typed);
+        login->okButton()->click();
+    });
+    QCOMPARE(prefilled, QString());
+    QCOMPARE(next.programEnded(), !loggedIn);
+    QCOMPARE(dialogs.texts(u"message"_s),
+             loggedIn ? QStringList() : QStringList{u"密码错误！请重新输入！"_s});
 }
 
 ZT_TEST(TestLogin)

@@ -368,6 +368,13 @@ Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption
     return saveChoices.isEmpty() ? SaveChoice::Cancel : saveChoices.dequeue();
 }
 
+int RecordingDialogs::choose(QWidget*, const QString& caption, const QString& text,
+                             const QStringList& buttons)
+{
+    calls.append({u"choose"_s, caption, text + u"\n["_s + buttons.join(u"] ["_s) + u']', Icon::None});
+    return choices.isEmpty() ? int(buttons.size() - 1) : choices.dequeue();
+}
+
 QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start,
                                        const QString& filter)
 {

@@ -121,7 +121,7 @@ class RecordingDialogs : public Dialogs {
 public:
     struct Call {
         QString kind; // "message", "action" (a message with an action button), "error", "question",
-                      // "askToSave", "open", "save", "folder", "font", "input", "preview"
+                      // "askToSave", "choose", "open", "save", "folder", "font", "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -136,6 +136,7 @@ public:
     QQueue<bool> actions;           // message with an action button: true presses it; empty: OK
     QStringList fileFilters;        // the type filter of each open and save dialog, in order
     QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
+    QQueue<int> choices;            // choose: the button's index; empty answers the last (the way out)
     QQueue<QString> fileNames;      // open, save and folder
     QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
@@ -158,6 +159,8 @@ public:
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,
