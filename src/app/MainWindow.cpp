@@ -305,15 +305,14 @@ void MainWindow::logWithoutStopping(const QString& text)
 
 void MainWindow::onSetBackground()
 {
-    logWithoutStopping(u"设置背景"_s);
     guarded(this, [this] {
         const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
         const QString chosen = choosePicture(this, start);
         if (chosen.isEmpty())
             return;
         // Logged once a picture is chosen (a cancelled dialog changes nothing), before it is
-        // shown: a log that refuses the row stops the change.
-        writeLog(u"设置背景"_s);
+        // shown; a log that refuses the row does not stop the change.
+        logWithoutStopping(u"设置背景"_s);
         const QString path = QFileInfo(chosen).absoluteFilePath();
         loadBackground(path); // a picture that cannot be shown stops here, with its reason
         BackgroundPath = path;

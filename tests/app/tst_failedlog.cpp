@@ -59,7 +59,7 @@ void TestFailedLogRow::menuCommand()
     QVERIFY(command);
     command->setVisible(true);
     command->setEnabled(true);
-    // 设置背景 logs once a picture is chosen: both runs choose the default one.
+    // 设置背景: both runs choose the default picture.
     if (item == u"setBackgroundAction"_s)
         dialogs.fileNames << Background::defaultPicture() << Background::defaultPicture();
     const QString refusal = refuseLogRows();
@@ -73,13 +73,14 @@ void TestFailedLogRow::menuCommand()
                 window->close();
             });
         const int pictureDialogs = dialogs.count(u"open"_s);
+        main.BackgroundPath.clear();
         runFromEventLoop([command] { command->trigger(); });
         if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }))
             return false;
         if (action == u"window"_s)
             return windowOpened;
         if (action == u"picture"_s)
-            return dialogs.count(u"open"_s) == pictureDialogs + 1;
+            return dialogs.count(u"open"_s) == pictureDialogs + 1 && !main.BackgroundPath.isEmpty();
         if (action == u"close"_s)
             return !main.isVisible();
         return true;

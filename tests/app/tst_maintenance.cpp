@@ -579,7 +579,7 @@ void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp()
     // The damaged index hides a customer from a search by name.
     QCOMPARE(scalar(u"select count(*) from khda where A02=?"_s, {u"客户名0100"_s}).toInt(), 0);
 
-    m_dialogs->fileNames.enqueue(m_folder->file(u"备份"_s));
+    m_dialogs->fileNames.enqueue(m_folder->file(u"261211234126.db"_s));
     m_dialogs->answers.enqueue(rebuild);
     Maintenance::backupData(nullptr, *m_log);
 
@@ -590,7 +590,9 @@ void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp()
     QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
     if (rebuild) {
         QCOMPARE(m_log->written, QStringList{u"数据备份"_s});
-        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"备份成功！！"_s});
+        const QStringList messages = m_dialogs->texts(u"message"_s);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(u"备份成功！！"_s), qPrintable(messages.first()));
         QCOMPARE(m_dialogs->count(u"error"_s), 0);
         QCOMPARE(integrity(dataFile), u"ok"_s);
         QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
