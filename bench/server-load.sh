@@ -5,13 +5,16 @@
 #                       between, a fifth batch-printing with kddprint; checks and throughput
 #   bench_server_query  the query window's "查询" at 1,000,000 records and the plans, on the
 #                       server and on the data file
+#   bench_server_migration  迁移到服务器 of 1,000 records into 1,000,000, every serial taken,
+#                       while another workstation saves
 #
-#   bench/server-load.sh [build folder] [load|query|all]
+#   bench/server-load.sh [build folder] [load|query|migration|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 which=${2:-all}
-for program in "$build/bin/kddprint" "$build/bench/server/bench_server_load" "$build/bench/server/bench_server_query"; do
+for program in "$build/bin/kddprint" "$build/bench/server/bench_server_load" "$build/bench/server/bench_server_query" \
+    "$build/bench/server/bench_server_migration"; do
     [ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
 done
 
@@ -26,5 +29,8 @@ if [ "$which" = load ] || [ "$which" = all ]; then
 fi
 if [ "$which" = query ] || [ "$which" = all ]; then
     "$build/bench/server/bench_server_query" || status=1
+fi
+if [ "$which" = migration ] || [ "$which" = all ]; then
+    "$build/bench/server/bench_server_migration" || status=1
 fi
 exit $status

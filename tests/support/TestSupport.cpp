@@ -106,9 +106,6 @@ FileSizeLimit::~FileSizeLimit()
 
 namespace TestServer {
 
-namespace {
-// A connection of its own to the server's maintenance database, for making and dropping the
-// test databases.
 QString runOnServer(const QString& sql)
 {
     const QString name = u"test-server"_s;
@@ -131,7 +128,6 @@ QString runOnServer(const QString& sql)
     QSqlDatabase::removeDatabase(name);
     return error;
 }
-} // namespace
 
 bool chosen()
 {
