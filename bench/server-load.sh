@@ -5,10 +5,13 @@
 #                       between, a fifth batch-printing with kddprint; checks and throughput
 #   bench_server_query  the query window's "查询" at 1,000,000 records and the plans, on the
 #                       server and on the data file
+#   bench_server_load --latency
+#                       a desk's 保存 (p50/p95/longest) while another imports 20,000 records
+#                       and a third runs "查询"
 #   bench_server_migration  迁移到服务器 of 1,000 records into 1,000,000, every serial taken,
 #                       while another workstation saves
 #
-#   bench/server-load.sh [build folder] [load|query|migration|all]
+#   bench/server-load.sh [build folder] [load|latency|query|migration|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -26,6 +29,9 @@ if [ "$which" = load ] || [ "$which" = all ]; then
     # A colliding customer refused by the unique index (both workstations past the check at
     # once) leaves the server's error line in its log.
     echo "saves refused by the unique index rather than by the check before: $(grep -c 'duplicate key value violates unique constraint' "$ZT_TEST_PGCLUSTER/server.log" || true)"
+fi
+if [ "$which" = latency ] || [ "$which" = all ]; then
+    "$build/bench/server/bench_server_load" --latency --kddprint "$build/bin/kddprint" || status=1
 fi
 if [ "$which" = query ] || [ "$which" = all ]; then
     "$build/bench/server/bench_server_query" || status=1

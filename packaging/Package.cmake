@@ -19,15 +19,32 @@ add_custom_command(
     COMMENT "Writing the delivered files to install"
     VERBATIM)
 
+# The version is the project's. The manual page is written with it; the changelog and the
+# metainfo describe each release in words, so their newest entry must name it.
+configure_file(${ZT_PACKAGING_DIR}/kddprint.1.in ${ZT_PACKAGE_OUT}/kddprint.1 @ONLY)
+file(STRINGS ${ZT_PACKAGING_DIR}/changelog ZT_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT ZT_CHANGELOG_TOP MATCHES "^${ZT_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog must begin with an entry for version ${PROJECT_VERSION} "
+                        "(the project version); it begins: ${ZT_CHANGELOG_TOP}")
+endif()
+file(READ ${ZT_PACKAGING_DIR}/org.quorvel.kddprint.metainfo.xml ZT_METAINFO)
+string(REGEX MATCH "<release version=\"[^\"]*\"" ZT_METAINFO_RELEASE "${ZT_METAINFO}")
+if(NOT ZT_METAINFO_RELEASE STREQUAL "<release version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "the newest release of packaging/org.quorvel.kddprint.metainfo.xml must be "
+                        "${PROJECT_VERSION} (the project version); it is: ${ZT_METAINFO_RELEASE}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${ZT_PACKAGING_DIR}/changelog ${ZT_PACKAGING_DIR}/org.quorvel.kddprint.metainfo.xml)
+
 # Debian wants the manual page and the changelog compressed, without a time stamp inside.
 set(ZT_MANUAL_PAGE ${ZT_PACKAGE_OUT}/${ZT_PACKAGE_NAME}.1.gz)
 set(ZT_CHANGELOG ${ZT_PACKAGE_OUT}/changelog.gz)
 add_custom_command(
     OUTPUT ${ZT_MANUAL_PAGE} ${ZT_CHANGELOG}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_PACKAGE_OUT}
-    COMMAND sh -c "gzip -9nc '${ZT_PACKAGING_DIR}/kddprint.1' > '${ZT_MANUAL_PAGE}'"
+    COMMAND sh -c "gzip -9nc '${ZT_PACKAGE_OUT}/kddprint.1' > '${ZT_MANUAL_PAGE}'"
     COMMAND sh -c "gzip -9nc '${ZT_PACKAGING_DIR}/changelog' > '${ZT_CHANGELOG}'"
-    DEPENDS ${ZT_PACKAGING_DIR}/kddprint.1 ${ZT_PACKAGING_DIR}/changelog
+    DEPENDS ${ZT_PACKAGE_OUT}/kddprint.1 ${ZT_PACKAGING_DIR}/changelog
     VERBATIM)
 add_custom_target(install-files ALL DEPENDS ${ZT_SHARED_FILES}/data/zt.db ${ZT_MANUAL_PAGE} ${ZT_CHANGELOG})
 
@@ -42,6 +59,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set_target_properties(kddprint PROPERTIES INSTALL_RPATH "")
 install(TARGETS kddprint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${ZT_SHARED_FILES}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZT_PACKAGE_NAME})
+# The user guide is read where it is installed (never copied into the user's folders).
+install(FILES ${PROJECT_SOURCE_DIR}/doc/guide.zh_CN.md DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZT_PACKAGE_NAME}/help)
 install(FILES ${ZT_PACKAGING_DIR}/org.quorvel.kddprint.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZT_PACKAGING_DIR}/org.quorvel.kddprint.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZT_PACKAGING_DIR}/kddprint.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -70,6 +89,7 @@ records to a printer or a PDF file without a window.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n, fonts-arphic-uming, fonts-arphic-ukai, fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+# The PostgreSQL driver serves the shared database of several desks (数据库设置).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "printer-driver-cups-pdf")
 include(CPack)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test twice: once in the normal build, once in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the test that made
-# it. CTest prints its summary after each pass. A CUPS-PDF print queue is the default printer
-# while the tests run (one test prints through it), and is removed again afterwards, with
-# cupsd stopped if it was started for the tests. A throwaway PostgreSQL server (a cluster in a
+# it. CTest prints its summary after each pass. A CUPS-PDF print queue of this run's own
+# (ZtTestPdf-<random>, named to the tests in ZT_TEST_PRINTER; the default printer is left as
+# it is) serves the one test that prints through the spooler, and is removed again
+# afterwards, with cupsd stopped if it was started for the tests and no other run still uses
+# it. A throwaway PostgreSQL server (a cluster in a
 # temporary folder, on a Unix socket only) serves the normal pass's "_server" runs of the store
 # tests, and is stopped and removed afterwards.
 #
@@ -13,8 +15,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 ZT_TEST_PGCLUSTER=
-trap 'scripts/print-queue.sh stop; scripts/pg-cluster.sh stop "$ZT_TEST_PGCLUSTER"' EXIT
-if ! scripts/print-queue.sh start; then
+ZT_TEST_PRINTER=
+trap 'scripts/print-queue.sh stop "$ZT_TEST_PRINTER"; scripts/pg-cluster.sh stop "$ZT_TEST_PGCLUSTER"' EXIT
+if queue=$(scripts/print-queue.sh start); then
+    eval "$queue"
+    export ZT_TEST_PRINTER
+else
     echo "test.sh: no print queue; the print queue test will be skipped" >&2
 fi
 if cluster=$(scripts/pg-cluster.sh start); then

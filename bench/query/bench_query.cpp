@@ -8,14 +8,20 @@
 //     plan SQLite runs. The goal is under 50 ms for every one.
 //   - "全部选中" and "全部取消" over last month's result (about 16,000 records); the goal is
 //     under 100 ms. "当前选中"/"当前取消" on one row.
-//   - "全部取消"/"全部选中" over every record, the rows the grid read for it, and the peak memory.
+//   - "全部取消"/"全部选中" over every record, the rows the grid read for it, and the peak memory;
+//     beside a plain UPDATE of the same rows in the same run (the goal: at most 1.2 times it),
+//     and the "查询" that follows a "全部取消" over every record, which marks only its result.
 //   - the batch print of last month's result with every record marked, into one PDF file,
 //     the log replaced by nothing.
+//   - the batch print of every record: the time from the click to the first page drawn (the
+//     goal: under 1 s) and the memory the print takes (the goal: under 100 MB); the job is
+//     stopped after its first pages.
 //
 //   bench_query [records] [repeats]
 #include "BenchSupport.h"
 #include "DataGrid.h"
 #include "Db.h"
+#include "Dialogs.h"
 #include "OperationLog.h"
 #include "PrintOutput.h"
 #include "ProgramFolder.h"
@@ -59,6 +65,57 @@ class NoLog : public LogWriter {
 public:
     int rows = 0;
     void writeLog(const QString&) override { ++rows; }
+};
+
+// The dialogs of the window, answered without a person: messages are printed, and a progress
+// window notes when its steps come and, once stopAfter steps are done, presses 取消.
+class BenchDialogs : public Dialogs {
+public:
+    int stopAfter = -1;
+    QElapsedTimer clock;
+    double firstStepMs = -1; // when step 1 was reported (the first page of a print drawn)
+    int windows = 0;
+    int steps = 0;
+
+    void message(QWidget*, const QString& caption, const QString& text, Icon) override
+    {
+        std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
+    }
+    void error(QWidget*, const QString& text) override
+    {
+        std::printf("      (error: %s)\n", qPrintable(text));
+    }
+    bool question(QWidget*, const QString&, const QString&) override { return true; }
+    SaveChoice askToSave(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
+    int choose(QWidget*, const QString&, const QString&, const QStringList& buttons) override
+    {
+        return int(buttons.size()) - 1;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool chooseFont(QWidget*, QFont&, QColor&) override { return false; }
+    bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
+
+    class Steps : public Progress {
+    public:
+        explicit Steps(BenchDialogs& owner) : m_owner(owner) {}
+        bool advance(int done, const QString&) override
+        {
+            ++m_owner.steps;
+            if (done == 1 && m_owner.firstStepMs < 0)
+                m_owner.firstStepMs = double(m_owner.clock.nsecsElapsed()) / 1e6;
+            return m_owner.stopAfter < 0 || done < m_owner.stopAfter;
+        }
+
+    private:
+        BenchDialogs& m_owner;
+    };
+    std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override
+    {
+        ++windows;
+        return std::make_unique<Steps>(*this);
+    }
 };
 
 // Writes the records, oldest first, entered over the last five years up to today. Records of
@@ -147,6 +204,27 @@ double press(WaybillQueryWindow& form, QPushButton* button)
     return ms(clock);
 }
 
+// Starts the peak memory of the process afresh from what it holds now.
+void resetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The memory the process holds now, in megabytes.
+double residentMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
 // The peak memory of the process so far, in megabytes.
 double peakMegabytes()
 {
@@ -181,6 +259,8 @@ int main(int argc, char* argv[])
 
     const QDate today = QDate::currentDate();
     NoLog log;
+    BenchDialogs answers;
+    setDialogs(&answers);
     // The batch prints into one scratch PDF file, overwritten by each repeat.
     PrintOutput::setPdfFile(folder.filePath(u"batch.pdf"_s));
     WaybillQueryWindow form(log);
@@ -258,7 +338,7 @@ int main(int argc, char* argv[])
         return count.next() ? count.value(0).toLongLong() : 0;
     }();
     std::printf("plan of \"全部取消\":\n");
-    printPlan(QueryStore::markResultStatement(form.criteria(), grid->text(0, u"A00"_s).toLongLong(), false));
+    printPlan(QueryStore::markResultStatement(form.criteria(), QueryStore::highestSerial(), false));
     grid->setCurrentRow(100);
     QList<double> unmarkAll;
     QList<double> markAll;
@@ -276,18 +356,48 @@ int main(int argc, char* argv[])
     std::printf("\"当前取消\"/\"当前选中\": median %.1f ms; current row still %d\n", median(toggle),
                 grid->currentRow());
 
-    // The marks over every record: one statement, and the grid reads no more rows for it.
+    // The marks over every record, a step at a time with progress, and the grid reads no more
+    // rows for it; beside a plain UPDATE of the same rows in one statement.
     form.startDateEdit()->setDate(fiveYearsAgo);
     form.endDateEdit()->setDate(today);
     press(form, form.queryButton());
     const int rowsRead = grid->gridModel()->rowCount();
+    const QVariantList everyDay{fiveYearsAgo.toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s)};
+    const auto plainUpdate = [&](const QString& mark) {
+        QElapsedTimer clock;
+        clock.start();
+        Db::Transaction transaction;
+        Db::exec(u"Update kddinfo set A20=? where A12 between ? and ?"_s, QVariantList{mark} + everyDay);
+        transaction.commit();
+        return ms(clock);
+    };
+    const double plainUnmark = plainUpdate(u""_s);
+    const double plainMark = plainUpdate(u"√"_s);
+    answers.steps = 0;
+    answers.windows = 0;
     const double unmarkEvery = press(form, form.unmarkAllButton());
+    const int unmarkSteps = answers.steps;
     const double markEvery = press(form, form.markAllButton());
-    std::printf(
-        "\"全部取消\" / \"全部选中\" over all %d records: %.0f ms / %.0f ms; rows read by the grid: %d "
-        "before, %d after\n",
-        recordCount, unmarkEvery, markEvery, rowsRead, grid->gridModel()->rowCount());
+    std::printf("\"全部取消\" / \"全部选中\" over all %d records: %.0f ms / %.0f ms (%d progress windows, %d "
+                "steps reported); a plain UPDATE of the same rows: %.0f ms / %.0f ms; ratio %.2f / %.2f "
+                "(goal: at most 1.2); rows read by the grid: %d before, %d after\n",
+                recordCount, unmarkEvery, markEvery, answers.windows, unmarkSteps, plainUnmark, plainMark,
+                unmarkEvery / plainUnmark, markEvery / plainMark, rowsRead, grid->gridModel()->rowCount());
     std::printf("peak memory of the process: %.0f MB\n", peakMegabytes());
+
+    // "查询" after "全部取消" over every record: it marks only the records it finds.
+    press(form, form.unmarkAllButton());
+    form.startDateEdit()->setDate(lastMonthStart);
+    form.endDateEdit()->setDate(lastMonthEnd);
+    const double queryAfterUnmark = press(form, form.queryButton());
+    std::printf("\"查询\" of last month after \"全部取消\" over every record: %.0f ms (marks %lld records)\n",
+                queryAfterUnmark, monthRows);
+    form.startDateEdit()->setDate(fiveYearsAgo);
+    form.endDateEdit()->setDate(today);
+    answers.steps = 0;
+    const double queryEvery = press(form, form.queryButton());
+    std::printf("\"查询\" of five years then (marks the other %lld records, %d steps reported): %.0f ms\n",
+                qint64(recordCount) - monthRows, answers.steps, queryEvery);
 
     // The batch print of last month's result with every record marked, into one PDF.
     form.startDateEdit()->setDate(lastMonthStart);
@@ -299,5 +409,25 @@ int main(int argc, char* argv[])
     const double walk = ms(walkClock);
     std::printf("batch print of %lld marked records into one PDF (no log rows): %.1f ms, %.1f µs a record\n",
                 monthRows, walk, walk * 1000 / double(std::max<qint64>(monthRows, 1)));
+
+    // The batch print of every record, stopped after its first pages: how soon the first page
+    // is drawn and how much memory the print takes.
+    form.startDateEdit()->setDate(fiveYearsAgo);
+    form.endDateEdit()->setDate(today);
+    press(form, form.queryButton());
+    const double before = residentMegabytes();
+    resetPeak();
+    answers.stopAfter = 5;
+    answers.firstStepMs = -1;
+    answers.clock.start();
+    form.templateItems().value(0)->trigger();
+    const double stopped = double(answers.clock.nsecsElapsed()) / 1e6;
+    answers.stopAfter = -1;
+    std::printf("batch print of all %d records: first page drawn after %.0f ms (goal: under 1 s), stopped "
+                "after 5 pages at %.0f ms; memory %.0f MB before, peak %.0f MB during (goal: the print "
+                "under 100 MB); rows read by the grid: %d\n",
+                recordCount, answers.firstStepMs, stopped, before, peakMegabytes(),
+                grid->gridModel()->rowCount());
+    setDialogs(nullptr);
     return 0;
 }

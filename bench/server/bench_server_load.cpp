@@ -13,7 +13,15 @@
 // records were marked. Prints the throughput and the lookup times (goal: p95 under 20 ms).
 // Exits non-zero when a check fails.
 //
+// With --latency instead: how long a clerk's 保存 waits while another workstation imports
+// 20,000 waybill records (the real "kddprint import --book waybills") and a third runs "查询"
+// over and over (its store and the grid's first page, as the window does): a database of
+// 100,000 records, one desk saving a record every 50 ms from before the import starts until
+// after it ends. Prints p50, p95 and the longest save (goal: p95 under 200 ms, the longest
+// under 1 s) and the queries' times; exits non-zero when the goal is missed.
+//
 //   bench_server_load --kddprint PATH [--host DIR --user NAME] [customers] [records]
+//   bench_server_load --latency --kddprint PATH [--host DIR --user NAME]
 //   (the server from ZT_TEST_PGHOST/ZT_TEST_PGUSER when not given; see bench/server-load.sh)
 #include "AddressBookStore.h"
 #include "BenchSupport.h"
@@ -232,8 +240,8 @@ int runPrinter(const QString& kddprint, const QString& pdf, int delayMs)
     criteria.serialFrom = u"0"_s;
     criteria.serialTo = QString::number(std::max<qint64>(QueryStore::highestSerial() + 1, 10000));
     DataGrid grid;
-    QueryStore::prepareForQuery();
-    const BoundStatement select = QueryStore::select(criteria);
+    const qint64 bound = QueryStore::prepareForQuery(criteria).value();
+    const BoundStatement select = QueryStore::select(criteria, bound);
     grid.open(select.sql, select.values);
     say(u"shown %1"_s.arg(grid.rowCount()));
     say(u"marked %1"_s.arg(markedRecords()));
@@ -523,6 +531,178 @@ int runLoad(QStringList arguments)
     return ok ? 0 : 1;
 }
 
+// Until the file stop exists: a desk saving a record every 50 ms, saying how long each took.
+int runSaver(const QString& stop)
+{
+    openAsProgram();
+    waitForGo();
+    for (int number = 0; !QFile::exists(stop); ++number) {
+        QElapsedTimer clock;
+        clock.start();
+        WaybillStore::insert({{u"A02"_s, u"保存%1"_s.arg(number)},
+                              {u"A09"_s, u"保存台"_s},
+                              {u"A16"_s, u"保存%1"_s.arg(number)},
+                              {u"A19"_s, u"SV%1"_s.arg(number, 6, 10, QLatin1Char('0'))}});
+        say(u"save %1"_s.arg(ServerBench::ms(clock), 0, 'f', 3));
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+// Until the file stop exists: a desk pressing "查询" with the window's default criteria (this
+// month's records), its marks and the first page of its list, over and over.
+int runQuerier(const QString& stop)
+{
+    openAsProgram();
+    waitForGo();
+    const QDate today = QDate::currentDate();
+    QueryCriteria criteria;
+    criteria.startDate = QDate(today.year(), today.month(), 1);
+    criteria.endDate = today;
+    criteria.serialFrom = u"0"_s;
+    DataGrid grid;
+    while (!QFile::exists(stop)) {
+        QElapsedTimer clock;
+        clock.start();
+        criteria.serialTo = QString::number(std::max<qint64>(QueryStore::highestSerial() + 1, 10000));
+        const qint64 bound = QueryStore::prepareForQuery(criteria).value();
+        const BoundStatement select = QueryStore::select(criteria, bound);
+        grid.open(select.sql, select.values);
+        say(u"query %1 %2"_s.arg(ServerBench::ms(clock), 0, 'f', 3).arg(grid.gridModel()->rowCount()));
+        QThread::msleep(100);
+    }
+    return 0;
+}
+
+QList<double> timesOf(const QString& output, const QString& word)
+{
+    QList<double> times;
+    for (const QString& line : output.split(u'\n')) {
+        if (line.startsWith(word + u' '))
+            times << line.section(u' ', 1, 1).toDouble();
+    }
+    return times;
+}
+
+int runLatency(QStringList arguments)
+{
+    arguments.removeAll(u"--latency"_s);
+    Db::ServerAddress server = ServerBench::serverFromArguments(arguments, u"zt_bench_latency"_s);
+    QString kddprint;
+    const qsizetype at = arguments.indexOf(u"--kddprint"_s);
+    if (at >= 0 && at + 1 < arguments.size())
+        kddprint = arguments.at(at + 1);
+    if (kddprint.isEmpty() || server.host.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_server_load --latency --kddprint PATH [--host DIR --user NAME]\n");
+        return 2;
+    }
+    constexpr int kImported = 20000;
+    constexpr int kRecords = 100000;
+    QTemporaryDir root;
+    qputenv(ProgramFolder::kOverrideVariable, root.filePath(u"seed"_s).toUtf8());
+    if (!ServerBench::createDatabase(server))
+        return 1;
+    const QString saver = root.filePath(u"saver"_s);
+    const QString querier = root.filePath(u"querier"_s);
+    const QString importer = root.filePath(u"importer"_s);
+    for (const QString& folder : {saver, querier, importer}) {
+        if (!ServerBench::makeProgramFolder(folder, server)) {
+            std::fprintf(stderr, "cannot write the settings of %s\n", qPrintable(folder));
+            return 1;
+        }
+    }
+    // The file to import: 20,000 records as the program exports them.
+    const QDate today = QDate::currentDate();
+    Db::openServer(server);
+    Db::execStatement(ServerBench::recordsStatement(true, kImported, today.addMonths(-2), today));
+    Db::close();
+    const QString file = root.filePath(u"import.csv"_s);
+    QProcess exporting;
+    exporting.setProcessChannelMode(QProcess::ForwardedChannels);
+    exporting.start(kddprint, {u"export"_s, u"--book"_s, u"waybills"_s, file, u"--program-dir"_s, importer});
+    if (!exporting.waitForFinished(600000) || exporting.exitCode() != 0) {
+        std::fprintf(stderr, "the export for the import failed\n");
+        return 1;
+    }
+    Db::openServer(server);
+    Db::execStatement(ServerBench::recordsStatement(true, kRecords - kImported, today.addYears(-3), today));
+    Db::execStatement(u"ANALYZE"_s);
+    Db::close();
+
+    const QString stop = root.filePath(u"stop"_s);
+    QList<Started> started;
+    for (const auto& [role, folder] : {std::pair{u"saver"_s, saver}, std::pair{u"querier"_s, querier}}) {
+        auto* process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ProgramFolder::kOverrideVariable), folder);
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(), {role, stop});
+        started.append({process, role, QString()});
+    }
+    for (Started& s : started) {
+        if (!waitForLine(s, u"ready"_s)) {
+            std::fprintf(stderr, "%s did not start\n", qPrintable(s.name));
+            return 1;
+        }
+    }
+    for (Started& s : started)
+        s.process->write("go\n");
+    const auto readOn = [&started](int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (Started& s : started) {
+                s.process->waitForReadyRead(10);
+                s.output += QString::fromUtf8(s.process->readAllStandardOutput());
+            }
+        } while (clock.elapsed() < milliseconds);
+    };
+    readOn(1000);
+    QProcess import;
+    import.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer importClock;
+    importClock.start();
+    import.start(kddprint, {u"import"_s, u"--book"_s, u"waybills"_s, file, u"--program-dir"_s, importer});
+    while (import.state() != QProcess::NotRunning) {
+        readOn(50);
+        import.waitForFinished(10);
+    }
+    const double importSeconds = double(importClock.elapsed()) / 1000;
+    const QString importOutput = QString::fromUtf8(import.readAll()).simplified();
+    readOn(1000);
+    QFile(stop).open(QIODevice::WriteOnly);
+    for (Started& s : started) {
+        s.process->waitForFinished(60000);
+        s.output += QString::fromUtf8(s.process->readAllStandardOutput());
+        delete s.process;
+    }
+    const QList<double> saves = timesOf(started.at(0).output, u"save"_s);
+    const QList<double> queries = timesOf(started.at(1).output, u"query"_s);
+    if (import.exitCode() != 0 || saves.isEmpty() || queries.isEmpty()) {
+        say(u"latency run failed: import %1 (%2), %3 saves, %4 queries"_s.arg(import.exitCode())
+                .arg(importOutput)
+                .arg(saves.size())
+                .arg(queries.size()));
+        return 1;
+    }
+    const double p50 = BenchSupport::percentile(saves, 0.5);
+    const double p95 = BenchSupport::percentile(saves, 0.95);
+    const double longest = *std::max_element(saves.cbegin(), saves.cend());
+    say(u"import of %1 records by another desk: %2 s (%3)"_s.arg(kImported)
+            .arg(importSeconds, 0, 'f', 1)
+            .arg(importOutput.left(60)));
+    say(u"a third desk's \"查询\" meanwhile: %1 times, median %2 ms, longest %3 ms"_s.arg(queries.size())
+            .arg(BenchSupport::percentile(queries, 0.5), 0, 'f', 1)
+            .arg(*std::max_element(queries.cbegin(), queries.cend()), 0, 'f', 1));
+    say(u"a desk's 保存 meanwhile: %1 saves, p50 %2 ms, p95 %3 ms, longest %4 ms (goal: p95 under 200 ms, "
+        "the longest under 1 s)"_s.arg(saves.size())
+            .arg(p50, 0, 'f', 1)
+            .arg(p95, 0, 'f', 1)
+            .arg(longest, 0, 'f', 1));
+    return p95 < 200 && longest < 1000 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -536,6 +716,12 @@ int main(int argc, char* argv[])
             return runWorker(arguments.value(2).toInt(), arguments.value(3).toInt());
         if (arguments.value(1) == u"printer"_s)
             return runPrinter(arguments.value(2), arguments.value(3), arguments.value(4).toInt());
+        if (arguments.value(1) == u"saver"_s)
+            return runSaver(arguments.value(2));
+        if (arguments.value(1) == u"querier"_s)
+            return runQuerier(arguments.value(2));
+        if (arguments.contains(u"--latency"_s))
+            return runLatency(arguments);
         return runLoad(arguments);
     } catch (const ZtError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));

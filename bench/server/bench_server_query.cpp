@@ -206,10 +206,10 @@ bool runEngine(bool server, Db::ServerAddress address, int records, int customer
     qint64 resultRows = 0;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         clock.restart();
-        QueryStore::prepareForQuery();
+        const qint64 bound = QueryStore::prepareForQuery(criteria).value();
         prepareTimes << ServerBench::ms(clock);
         clock.restart();
-        const BoundStatement select = QueryStore::select(criteria);
+        const BoundStatement select = QueryStore::select(criteria, bound);
         selectTimes << ServerBench::ms(clock);
         clock.restart();
         QSqlQuery query(Db::connection());

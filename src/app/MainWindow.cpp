@@ -10,8 +10,10 @@
 #include "DataFile.h"
 #include "DatabaseSettingsWindow.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Dialogs.h"
 #include "GridWheelRule.h"
+#include "HelpWindow.h"
 #include "HotKey.h"
 #include "LogWindow.h"
 #include "LoginDialog.h"
@@ -21,6 +23,7 @@
 #include "PicturePanel.h"
 #include "PrinterCalibration.h"
 #include "ProgramFolder.h"
+#include "ProgramVersion.h"
 #include "ServerMigration.h"
 #include "TemplateListWindow.h"
 #include "WaybillEntryWindow.h"
@@ -37,7 +40,8 @@
 
 using namespace Qt::StringLiterals;
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_passwordSettings(m_settings.fileName(), {Passwords::key()})
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"快递单打印"_s);
@@ -61,16 +65,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // Creation, in the order the program has always followed.
     m_printRequest.PreviewWanted = false;
-    // A damaged settings file is named once; every value it cannot give falls back to its
-    // default (the built-in passwords among them), so the program still starts and logs in.
-    if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_settings))
-        dialogs().message(this, u"提示"_s,
-                          u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
-                              QDir::toNativeSeparators(m_settings.fileName())),
-                          Dialogs::Icon::Warning);
-    const Passwords::Pair passwords = Passwords::load(m_settings);
-    AdminPassword = passwords.admin;
-    OperatorPassword = passwords.operatorPassword;
     m_printRequest.Texts = QStringList(PrintRequest::kSlots, QString());
 
     resize(800, 572);
@@ -104,7 +98,27 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         m_ended = true;
         return;
     }
-    VersionText = u"V3.0"_s;
+    // The passwords once the database is open: on the server they are the shop's, kept there.
+    // A damaged settings file is named once; every value it cannot give falls back to its
+    // default (the built-in passwords among them), so the program still starts and logs in.
+    try {
+        if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_passwordSettings))
+            dialogs().message(this, u"提示"_s,
+                              u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
+                                  QDir::toNativeSeparators(m_settings.fileName())),
+                              Dialogs::Icon::Warning);
+        const Passwords::Pair passwords = Passwords::load(m_passwordSettings);
+        AdminPassword = passwords.admin;
+        OperatorPassword = passwords.operatorPassword;
+    } catch (const ZtError& error) {
+        // Never a default in place of a password the server could not tell.
+        dialogs().message(this, u"提示"_s, u"不能从数据库读取密码：\n%1"_s.arg(error.message()),
+                          Dialogs::Icon::Information);
+        m_dataFileOpened = false;
+        m_ended = true;
+        return;
+    }
+    VersionText = u"V"_s + QString::fromUtf16(kProgramVersion);
 }
 
 MainWindow::~MainWindow()
@@ -157,6 +171,8 @@ void MainWindow::buildMenus()
 
     QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
     help->setObjectName(u"helpMenu"_s);
+    helpAction = item(help, "helpAction", u"使用说明"_s);
+    helpAction->setShortcut(QKeySequence::HelpContents);
     aboutAction = item(help, "aboutAction", u"关于(&A)"_s);
 
     m_menus = {system, daily, help};
@@ -180,6 +196,7 @@ void MainWindow::buildMenus()
     connect(clearSettingsAction, &QAction::triggered, this, &MainWindow::onClearSettings);
     connect(clearDataAction, &QAction::triggered, this, &MainWindow::onClearData);
     connect(exitAction, &QAction::triggered, this, &MainWindow::onExit);
+    connect(helpAction, &QAction::triggered, this, &MainWindow::onHelp);
     connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
 }
 
@@ -261,11 +278,16 @@ void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
 
 void MainWindow::enableMenuItems()
 {
+    // The log names who did what: the login's operator at this desk.
+    OperatorTag = u"管理员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
 }
 
 void MainWindow::enableOperatorMenuItems()
 {
+    OperatorTag = u"操作员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
     setMenuItemsEnabled(1, false);
     clearDataAction->setVisible(false);
@@ -288,14 +310,22 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::logWithoutStopping(const QString& text)
+{
+    guarded(this, [&] { writeLog(text); });
+}
+
 void MainWindow::onSetBackground()
 {
+    logWithoutStopping(u"设置背景"_s);
     guarded(this, [this] {
-        writeLog(u"设置背景"_s);
         const QString start = BackgroundPath.isEmpty() ? ProgramFolder::file(u"Bmp/"_s) : BackgroundPath;
         const QString chosen = choosePicture(this, start);
         if (chosen.isEmpty())
             return;
+        // Logged once a picture is chosen (a cancelled dialog changes nothing), before it is
+        // shown: a log that refuses the row stops the change.
+        writeLog(u"设置背景"_s);
         const QString path = QFileInfo(chosen).absoluteFilePath();
         loadBackground(path); // a picture that cannot be shown stops here, with its reason
         BackgroundPath = path;
@@ -377,10 +407,27 @@ void MainWindow::onClearData()
     Maintenance::clearData(this, *this);
 }
 
+HelpWindow* MainWindow::helpWindow() const
+{
+    return m_help;
+}
+
+void MainWindow::onHelp()
+{
+    // One guide window, brought to the front when asked for again.
+    if (!m_help) {
+        m_help = new HelpWindow(UserGuide::file(), this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
 void MainWindow::onAbout()
 {
+    logWithoutStopping(u"关于"_s);
     guarded(this, [this] {
-        writeLog(u"关于"_s);
         showModal<AboutDialog>(
             UnitName, VersionText, [this] { clearDataAction->setVisible(true); }, this);
     });
@@ -388,8 +435,6 @@ void MainWindow::onAbout()
 
 void MainWindow::onExit()
 {
-    guarded(this, [this] {
-        writeLog(u"退出系统"_s);
-        close();
-    });
+    logWithoutStopping(u"退出系统"_s);
+    close();
 }

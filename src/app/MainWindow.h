@@ -4,13 +4,16 @@
 #include "OperationLog.h"
 #include "PrintRequest.h"
 #include "SettingsStore.h"
+#include "SharedSettings.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <memory>
 
 class GridWheelRule;
+class HelpWindow;
 class HotKey;
 class QLabel;
 class QTimer;
@@ -39,11 +42,15 @@ public:
     void writeLog(const QString& text) override;
 
     // The login's outcomes: the administrator gets every item, the second operator only the
-    // commands of the first menu.
+    // commands of the first menu. The log's operator is from then on 【管理员】 or 【操作员】
+    // followed by the desk's name.
     void enableMenuItems();
     void enableOperatorMenuItems();
 
     SettingsStore& settings() { return m_settings; }
+    // Where the two password hashes are kept: the desk's settings file, or on the server the
+    // database, shared by every desk.
+    SettingsStore& passwordSettings() { return m_passwordSettings; }
     PrintRequest& printRequest() { return m_printRequest; }
 
     // Loads a picture into the picture panel and shows it; raises ZtError on a bad file.
@@ -76,8 +83,11 @@ public:
     QAction* templatesAction = nullptr;        // 快递单设计
     QAction* waybillEntryAction = nullptr;     // 录入快递单信息
     QAction* waybillQueryAction = nullptr;     // 快递单信息查询打印
+    QAction* helpAction = nullptr;             // 使用说明 (F1)
     QAction* aboutAction = nullptr;            // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
+    // The user guide window while it is open.
+    HelpWindow* helpWindow() const;
 
     // The status bar panels 0 to 3, inside the picture panel.
     QLabel* statusPanel(int index) const;
@@ -95,6 +105,9 @@ private:
     void updateClock();
     void openLogin();
     void setMenuItemsEnabled(int fromMenu, bool enabled);
+    // Writes the log row of a command that goes on whatever happens to the row: a row that
+    // cannot be written is shown in the standard error box, and the command still runs.
+    void logWithoutStopping(const QString& text);
 
     void onSetBackground();    // 设置背景(&S)
     void onChangePassword();   // 修改密码
@@ -111,14 +124,17 @@ private:
     void onClearSettings();    // 清空常用设置
     void onClearData();        // 清空数据(&Q)
     void onExit();             // 退出(&E)
+    void onHelp();             // 使用说明
     void onAbout();            // 关于(&A)
 
     SettingsStore m_settings;
+    SharedSettings m_passwordSettings;
     PrintRequest m_printRequest;
     std::unique_ptr<HotKey> m_hotKey;
     GridWheelRule* m_wheelRule = nullptr;
     PicturePanel* m_picture = nullptr;
     QList<QMenu*> m_menus;
+    QPointer<HelpWindow> m_help;
     bool m_dataFileOpened = false;
     bool m_shown = false;
     bool m_ended = false;

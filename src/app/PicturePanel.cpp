@@ -25,6 +25,11 @@ PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent)
         row->addWidget(panel);
         m_panels << panel;
     }
+    // The calendar panel is 50 pixels at least and widens to its whole text ("丙午 马年十一月十九")
+    // where the window has room for it.
+    m_panels[3]->setMinimumWidth(widths[3]);
+    m_panels[3]->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_panels[3]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addStretch();
     m_panels[0]->setText(u"Quorvel"_s);
 

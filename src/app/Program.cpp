@@ -4,6 +4,8 @@
 #include "Fonts.h"
 #include "GuardedApplication.h"
 #include "MainWindow.h"
+#include "ProgramIcon.h"
+#include "ProgramVersion.h"
 #include "SingleInstance.h"
 
 #include <QDateTime>
@@ -40,6 +42,8 @@ int runProgram(int argc, char* argv[])
     GuardedApplication application(argc, argv);
     const QString title = u"快递单打印 "_s;
     QApplication::setApplicationName(title);
+    QApplication::setApplicationVersion(QString::fromUtf16(kProgramVersion));
+    ProgramIcon::install();
 
     Fonts::install();
     QFont font(u"宋体"_s);

@@ -9,6 +9,7 @@
 #include "PrintEngine.h"
 #include "PrintRequest.h"
 #include "ProgramFolder.h"
+#include "ProgramVersion.h"
 #include "SettingsStore.h"
 #include "TableFile.h"
 #include "TemplateStore.h"
@@ -135,6 +136,18 @@ bool openDataFile(const QString& programDir, QTextStream& err)
 bool chooseOutput(const PrintOptions& options, QPrinter& printer, QTextStream& err)
 {
     if (!options.pdfFile.isEmpty()) {
+        // Said here in words; the painter would only warn that it could not begin.
+        const QFileInfo folder(QFileInfo(options.pdfFile).absolutePath());
+        if (!folder.exists()) {
+            err << u"文件夹 %1 不存在, 无法写入PDF文件。\nThe folder %1 does not exist.\n"_s.arg(
+                folder.absoluteFilePath());
+            return false;
+        }
+        if (!folder.isDir()) {
+            err << u"%1 不是文件夹, 无法写入PDF文件。\n%1 is not a folder.\n"_s.arg(
+                folder.absoluteFilePath());
+            return false;
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QFileInfo(options.pdfFile).absoluteFilePath());
         return true;
@@ -160,7 +173,8 @@ bool wanted(int argc, char* argv[])
     if (argc < 2)
         return false;
     const QByteArray first(argv[1]);
-    return first == "print" || first == "import" || first == "export" || first == "--help" || first == "-h";
+    return first == "print" || first == "import" || first == "export" || first == "--help" || first == "-h" ||
+           first == "--version";
 }
 
 QString helpText()
@@ -170,6 +184,7 @@ QString helpText()
   kddprint import --book customers|units|waybills 文件.xlsx|文件.csv
   kddprint export --book customers|units|waybills 文件.xlsx|文件.csv
   kddprint --help
+  kddprint --version
 
 用数据文件中的快递单和一个模板打印, 不开窗口, 不用登录, 不需要显示器。
 条件与"快递单信息查询打印"窗口相同, 最新的先打印; 不给条件时打印全部快递单。
@@ -195,6 +210,7 @@ record prints.
   --program-dir 目录 DIR    程序目录 (也可用环境变量 ZT_PROGRAM_DIR)
                             the program folder (or the variable ZT_PROGRAM_DIR)
   --help                    显示本说明  show this help
+  --version                 显示版本  show the version
 
 import 把表格文件 (XLSX 或 CSV) 导入客户档案 (customers)、单位档案 (units) 或快递单信息
 (waybills), 规则与窗口导入相同: 认识的列标题自动对应, 重复的和日期错误的行跳过并列出,
@@ -367,17 +383,33 @@ namespace {
 int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err)
 {
     BookExchange::ImportResult result;
+    QStringList leftOut;
+    QString headerNote;
     try {
-        const Table table = TableFile::read(options.file);
-        result = BookExchange::importTable(options.book, table,
-                                           BookExchange::defaultMapping(options.book, table.header));
+        // Exports often start with a title row and a blank row above the real header.
+        const Table read = TableFile::read(options.file);
+        const Table table = BookExchange::withHeaderAt(read, BookExchange::headerRecord(options.book, read));
+        if (table.headerLine > read.headerLine)
+            headerNote =
+                u"标题行是第 %1 行，上面的行未导入。\nThe header is line %1; the lines above it were not imported.\n"_s
+                    .arg(table.headerLine);
+        const QStringList mapping = BookExchange::defaultMapping(options.book, table.header);
+        for (qsizetype column = 0; column < table.header.size(); ++column) {
+            if (mapping.value(column).isEmpty() && !table.header.at(column).trimmed().isEmpty())
+                leftOut << table.header.at(column).trimmed();
+        }
+        result = BookExchange::importTable(options.book, table, mapping);
         OperationLog::write(BookExchange::importLogText(options.book), kOperatorTag, userName());
     } catch (const ZtError& problem) {
         err << problem.message() << u"\n导入失败, "_s << BookExchange::bookName(options.book)
             << u"没有改变。\nImport failed; the book is unchanged.\n"_s;
         return DataProblem;
     }
-    out << result.summary() << u'\n';
+    out << result.summary() << u'\n'
+        << u"Imported %1, skipped %2\n"_s.arg(result.imported).arg(result.skipped.size()) << headerNote;
+    // The columns no known header maps: the user sees what the file held that was not stored.
+    if (!leftOut.isEmpty())
+        out << u"未导入的列: %1\nColumns not imported: %1\n"_s.arg(leftOut.join(u", "_s));
     for (const BookExchange::SkippedRow& row : std::as_const(result.skipped))
         out << u"第 %1 行: %2\n"_s.arg(row.line).arg(row.reason);
     return Printed;
@@ -432,8 +464,17 @@ int runExchange(const QStringList& arguments, QTextStream& out, QTextStream& err
 
 } // namespace
 
+QString versionText()
+{
+    return u"kddprint "_s + QString::fromUtf16(kProgramVersion);
+}
+
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
+    if (arguments == QStringList{u"--version"_s}) {
+        out << versionText() << u'\n';
+        return Printed;
+    }
     if (!arguments.isEmpty() && (arguments.first() == u"import"_s || arguments.first() == u"export"_s))
         return runExchange(arguments, out, err);
     PrintOptions options;
@@ -455,7 +496,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             count = countRecords(options);
             records = selectRecords(options);
         } else {
-            const Table table = TableFile::read(options.recordsFile);
+            const Table read = TableFile::read(options.recordsFile);
+            const Table table =
+                BookExchange::withHeaderAt(read, BookExchange::headerRecord(ExchangeBook::Waybills, read));
             BookExchange::ImportResult skipped;
             fileRecords = BookExchange::waybillRecords(
                 table, BookExchange::defaultMapping(ExchangeBook::Waybills, table.header), skipped);
@@ -504,7 +547,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return OutputProblem;
     }
     const QString where = options.pdfFile.isEmpty() ? printer.printerName() : options.pdfFile;
-    out << u"已打印 %1 张: %2\nPrinted %1 pages: %2\n"_s.arg(printed).arg(where);
+    out << u"已打印 %1 张: %2\nPrinted %1 %3: %2\n"_s.arg(printed).arg(where,
+                                                                       printed == 1 ? u"page"_s : u"pages"_s);
     return Printed;
 }
 

@@ -50,6 +50,8 @@ bool wanted(int argc, char* argv[]);
 
 // The help, in Chinese and English.
 QString helpText();
+// "kddprint <version>", as --version prints it.
+QString versionText();
 
 // Reads the arguments after the program name. Criteria not given take in every record (all
 // days, all serial numbers, any name). False with a message on a bad argument.

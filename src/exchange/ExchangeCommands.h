@@ -2,6 +2,8 @@
 
 #include "BookExchange.h"
 
+#include <functional>
+
 class LogWriter;
 class QWidget;
 
@@ -18,8 +20,9 @@ inline constexpr int kProgressFrom = 2000;
 bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log);
 
 // Asks for a file name and writes the rows the statement selects (the whole book when sql is
-// empty).
+// empty). The note, when given, is asked for once the file is written and its text added to
+// the closing message.
 void exportBook(QWidget* parent, ExchangeBook book, LogWriter* log, const QString& sql = {},
-                const QVariantList& values = {});
+                const QVariantList& values = {}, const std::function<QString()>& note = {});
 
 } // namespace ExchangeCommands

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <QRegularExpression>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +35,63 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return columns > 0 || parent.isValid() ? columns : int(m_emptyTitles.size());
 }
 
+KeysetPages::KeysetPages(const QString& sql, const QVariantList& values) : m_values(values)
+{
+    static const QRegularExpression order(u"\\s+order\\s+by\\s+(\\w+)(\\s+(asc|desc))?\\s*$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = order.match(sql);
+    if (found.hasMatch()) {
+        m_select = sql.left(found.capturedStart());
+        m_column = found.captured(1).toUpper();
+        m_descending = found.captured(3).compare(u"desc"_s, Qt::CaseInsensitive) == 0;
+    } else {
+        // A select without an order (the lookup) is read in the serial's order: the server
+        // finds the first screen of a common beginning by walking the serials, and of a rare
+        // one through its index.
+        m_select = sql;
+        m_column = u"A00"_s;
+    }
+}
+
+std::pair<QString, QVariantList> KeysetPages::page(const QSqlRecord& fields, const QVariantList* lastRow,
+                                                   int rows) const
+{
+    const QString direction = m_descending ? u" desc"_s : u""_s;
+    const QString after = m_descending ? u"<"_s : u">"_s;
+    const bool bySerial = m_column == u"A00"_s;
+    QString sql = u"select * from ("_s + m_select + u") listed"_s;
+    QVariantList values = m_values;
+    if (lastRow) {
+        const QVariant serial = lastRow->value(fields.indexOf(u"A00"_s));
+        if (bySerial) {
+            sql += u" where A00 %1 ?"_s.arg(after);
+            values << serial;
+        } else {
+            // The server sorts an absent value after every other going up, before them going
+            // down: the rows after one continue through the absent ones or among them.
+            const QVariant value = lastRow->value(fields.indexOf(m_column));
+            if (value.isNull()) {
+                sql += m_descending ? u" where (%1 is not null or A00 < ?)"_s.arg(m_column)
+                                    : u" where (%1 is null and A00 > ?)"_s.arg(m_column);
+                values << serial;
+            } else {
+                sql += u" where (%1 %2 ? or (%1 = ? and A00 %2 ?)%3)"_s.arg(
+                    m_column, after, m_descending ? QString() : u" or %1 is null"_s.arg(m_column));
+                values << value << value << serial;
+            }
+        }
+    }
+    sql +=
+        bySerial ? u" order by A00%1"_s.arg(direction) : u" order by %1%2, A00%2"_s.arg(m_column, direction);
+    sql += u" limit ?"_s;
+    values << rows;
+    return {sql, values};
+}
+
 void GridModel::openPaged(const QString& sql, const QVariantList& values)
 {
     clear();
-    // A select without an order (the lookup) comes in the order the server reads the rows,
-    // which stays the same while the table does; sorting every match first would cost a
-    // lookup of one letter tens of thousands of row reads before its first screen.
-    m_pagedSql = sql + u" limit ? offset ?"_s;
-    m_pagedValues = values;
+    m_pages = std::make_unique<KeysetPages>(sql, values);
     beginResetModel();
     m_paged = true;
     QSqlError error;
@@ -54,13 +105,13 @@ void GridModel::openPaged(const QString& sql, const QVariantList& values)
 
 bool GridModel::readPage(int rows, QSqlError* error)
 {
+    const auto [sql, values] =
+        m_pages->page(m_fields, m_pagedRows.isEmpty() ? nullptr : &m_pagedRows.constLast(), rows);
     QSqlQuery query(Db::connection());
     query.setForwardOnly(true);
-    if (query.prepare(m_pagedSql)) {
-        for (const QVariant& value : std::as_const(m_pagedValues))
+    if (query.prepare(sql)) {
+        for (const QVariant& value : values)
             query.addBindValue(value);
-        query.addBindValue(rows);
-        query.addBindValue(m_pagedRows.size());
         if (query.exec()) {
             if (m_fields.isEmpty())
                 m_fields = query.record();
@@ -105,8 +156,7 @@ void GridModel::clear()
         beginResetModel();
         m_paged = false;
         m_pagedAtEnd = false;
-        m_pagedSql.clear();
-        m_pagedValues.clear();
+        m_pages.reset();
         m_fields = QSqlRecord();
         m_pagedRows.clear();
         endResetModel();
@@ -197,7 +247,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new GridModel(
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(12);
+    // The row numbers down the left edge: at least the narrow indicator column, and as wide
+    // as the longest number shown ("10", "1000") needs.
+    verticalHeader()->setMinimumWidth(12);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns)

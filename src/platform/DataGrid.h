@@ -8,9 +8,31 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
 class QMenu;
+
+// A select read page by page in its order, each page beginning after the last row read: the
+// values of the order's column in that row, with the serial A00 breaking ties, bound as the
+// start of the next page ("where A00 < ? order by A00 desc limit ?"). The select is taken as
+// it is, ending in "order by COLUMN [asc|desc]" or without an order (then the serial's, A00
+// upwards); every table it reads has the serial A00.
+class KeysetPages {
+public:
+    KeysetPages(const QString& sql, const QVariantList& values);
+
+    // The statement of the page of up to rows rows after the row last read, whose fields are
+    // named by fields (the first page: no row), with its values in order.
+    std::pair<QString, QVariantList> page(const QSqlRecord& fields, const QVariantList* lastRow,
+                                          int rows) const;
+
+private:
+    QString m_select; // without its order
+    QVariantList m_values;
+    QString m_column; // the order's column: A00, or another with A00 after it
+    bool m_descending = false;
+};
 
 // One shown column of a grid: the field of the query, its title, width and cell alignment.
 struct GridColumn {
@@ -25,8 +47,10 @@ struct GridColumn {
 // reaches them. A value the caller has written to the table since can be shown in a cell or a
 // whole column without running the select again.
 // On the server the driver would read a whole result into memory at once (a year of records:
-// seconds and hundreds of megabytes), so there the select is read a page at a time, with
-// limit and offset, as the view reaches the rows.
+// seconds and hundreds of megabytes), so there the select is read a page at a time as the view
+// reaches the rows. Each page continues after the last row read, by the select's order
+// (KeysetPages), never by a row count: a record another workstation stores or deletes
+// meanwhile never makes a row show twice or go missing.
 class GridModel : public QSqlQueryModel {
     Q_OBJECT
 public:
@@ -71,8 +95,7 @@ private:
     // The paged select, its fields and the rows read so far.
     bool m_paged = false;
     bool m_pagedAtEnd = false;
-    QString m_pagedSql;
-    QVariantList m_pagedValues;
+    std::unique_ptr<KeysetPages> m_pages;
     QSqlRecord m_fields;
     QList<QVariantList> m_pagedRows;
     QHash<int, Qt::Alignment> m_alignments;

@@ -1,10 +1,9 @@
 #include "Db.h"
 
+#include "Desk.h"
 #include "Dialogs.h"
-#include "ProgramFolder.h"
 #include "Schema.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QSqlError>
 #include <QSysInfo>
 #include <QThread>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -175,9 +175,20 @@ QStringList startCheck(QSqlDatabase& db, const QString& sql, const QVariantList&
 
 } // namespace
 
+// The columns later versions added to a table.
+QStringList addedColumns(const QString& table)
+{
+    QStringList names;
+    for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+        if (added.table == table)
+            names << added.column;
+    }
+    return names;
+}
+
 QStringList tableColumns(const QString& table)
 {
-    return columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList());
+    return columnsOf(table) + addedColumns(table);
 }
 
 QString insertStatement(const QString& table, const QStringList& columns)
@@ -472,12 +483,32 @@ QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList&
     return result;
 }
 
+// The server keeps an application name of printable ASCII only, at most 63 bytes: the desk's
+// name goes there percent-encoded as UTF-8, cut at a whole character.
+QString applicationName(const QString& desk)
+{
+    constexpr int kMostBytes = 63;
+    QByteArray encoded;
+    for (const QChar* at = desk.constBegin(); at != desk.constEnd();) {
+        // A character outside the basic plane is two QChars; keep them together.
+        const int length = at->isHighSurrogate() && at + 1 != desk.constEnd() ? 2 : 1;
+        const QByteArray piece = QUrl::toPercentEncoding(QString(at, length), " ");
+        if (encoded.size() + piece.size() > kMostBytes)
+            break;
+        encoded += piece;
+        at += length;
+    }
+    return QString::fromLatin1(encoded);
+}
+
 // Opens db (a connection made for the server's driver) on the server at address and sets up
 // its session. DataFileError (Unusable) with the server's reason when it cannot.
 void connectToServer(QSqlDatabase& db, const ServerAddress& address)
 {
     if (!db.isValid())
-        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"_s);
+        throw DataFileError(DataFileError::Kind::Unusable, u"本机没有安装 PostgreSQL 数据库驱动 (QPSQL)。"
+                                                           u"请安装软件包 libqt6sql6-psql："
+                                                           u"sudo apt-get install libqt6sql6-psql"_s);
     db.setHostName(address.host);
     db.setPort(address.port > 0 ? address.port : -1);
     db.setDatabaseName(address.name);
@@ -487,6 +518,9 @@ void connectToServer(QSqlDatabase& db, const ServerAddress& address)
         failServer(db, serverReason(db.lastError()));
     for (const QString& setting : serverSessionSettings())
         serverRows(db, setting);
+    // The desk's name in the server's list of sessions, so that a desk can tell which others
+    // are connected (see otherDesks).
+    serverRows(db, u"select set_config('application_name', ?, false)"_s, {applicationName(Desk::name())});
 }
 
 } // namespace
@@ -555,19 +589,10 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others)
     for (const QString& table : required) {
         if (!present.contains(table))
             failServer(db, u"数据库缺少表 %1"_s.arg(table));
-        const QStringList columns =
-            serverRows(db,
-                       u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
-                       "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s,
-                       {table});
-        for (const QString& column : tableColumns(table)) {
-            if (!columns.contains(column))
-                failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
-        }
     }
-    // What a database made by an earlier version may lack, once its tables are found sound.
-    // Only what is missing is made: even "if not exists", making an index locks its table
-    // against every other workstation's saves until this transaction ends.
+    // What a database made by an earlier version may lack, once its tables are found. Only
+    // what is missing is made: even "if not exists", making an index locks its table against
+    // every other workstation's saves until this transaction ends, and takes its owner.
     if (!none) {
         static const QRegularExpression madeName(u"IF NOT EXISTS (\\w+)"_s,
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -576,6 +601,28 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others)
             if (name.isEmpty() || serverRows(db, u"select to_regclass(?) is null"_s, {name.toLower()}) ==
                                       QStringList{u"true"_s})
                 serverRows(db, statement);
+        }
+    }
+    for (const QString& table : required) {
+        // From the catalogue, which also shows the columns to a user who owns nothing.
+        const QString columnsSql = u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
+                                   "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
+        QStringList columns = serverRows(db, columnsSql, {table});
+        // The columns of later versions, for a database made before them; only a missing one
+        // is made (which takes the owner of the table).
+        bool added = false;
+        for (const Schema::AddedColumn& column : Schema::addedColumns()) {
+            if (column.table != table || columns.contains(column.column))
+                continue;
+            serverRows(db, u"ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3"_s.arg(
+                               column.table, column.column, Schema::serverType(column.type)));
+            added = true;
+        }
+        if (added)
+            columns = serverRows(db, columnsSql, {table});
+        for (const QString& column : tableColumns(table)) {
+            if (!columns.contains(column))
+                failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
         }
     }
 }
@@ -799,9 +846,24 @@ QString hostName()
 
 QString workstation()
 {
-    const QByteArray place = (ProgramFolder::path() + u'\n' + QDir::homePath()).toUtf8();
-    return hostName() + u'/' +
-           QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha256).toHex().left(8));
+    return Desk::id();
+}
+
+QStringList otherDesks()
+{
+    if (!onServer())
+        return {};
+    QSqlQuery query = exec(u"select application_name from pg_stat_activity "
+                           "where datname = current_database() and pid <> pg_backend_pid() "
+                           "and coalesce(backend_type, 'client backend') = 'client backend'"_s);
+    QStringList desks;
+    while (query.next()) {
+        const QString name = QUrl::fromPercentEncoding(query.value(0).toString().toLatin1()).trimmed();
+        desks << (name.isEmpty() ? u"（未命名的连接）"_s : name);
+    }
+    desks.sort();
+    desks.removeDuplicates();
+    return desks;
 }
 
 bool inTransaction()
@@ -887,7 +949,7 @@ void openFile(const QString& path)
         throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
     }
     const QStringList present = startCheck(db, u"select lower(name) from sqlite_master where type='table'"_s);
-    bool logHasWorkstation = false;
+    QList<Schema::AddedColumn> missingAdditions;
     for (const QString& table : requiredTables()) {
         if (!present.contains(table)) {
             db.close();
@@ -895,8 +957,10 @@ void openFile(const QString& path)
         }
         const QStringList columns =
             startCheck(db, u"select upper(name) from pragma_table_info(?)"_s, {table});
-        if (table == u"rz"_s)
-            logHasWorkstation = columns.contains(u"A05"_s);
+        for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+            if (added.table == table && !columns.contains(added.column))
+                missingAdditions << added;
+        }
         for (const QString& column : columnsOf(table)) {
             if (!columns.contains(column)) {
                 db.close();
@@ -917,10 +981,10 @@ void openFile(const QString& path)
     }
     startCheck(db, u"PRAGMA busy_timeout=%1"_s.arg(kBusyMilliseconds));
     addMissingIndexes(db);
-    // The log's workstation column, for files made before it; a file that cannot take it
-    // (read only) cannot take log rows either.
-    if (!logHasWorkstation)
-        QSqlQuery(db).exec(u"ALTER TABLE rz ADD COLUMN A05 TEXT"_s);
+    // The columns of later versions, for files made before them; a file that cannot take them
+    // (read only) cannot take the rows that need them either.
+    for (const Schema::AddedColumn& added : std::as_const(missingAdditions))
+        QSqlQuery(db).exec(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(added.table, added.column, added.type));
     currentEngine() = Engine::File;
 }
 

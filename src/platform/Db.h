@@ -183,12 +183,17 @@ void run(QSqlQuery& query, const QVariantList& values);
 void close();
 bool isOpen();
 
-// The name of this workstation in the shared tables: the host name, with a short mark of the
-// program folder and the user, so that two program folders (or users) on one computer keep
-// their marks apart.
+// The name of this workstation in the shared tables (its marks): the desk's id, made once and
+// kept in its own settings, so that cloned computers and two program folders keep their marks
+// apart.
 QString workstation();
-// The host name, as the operation log records it.
+// The computer's host name.
 QString hostName();
+
+// On the server: the desks connected to the same database now besides this connection, by
+// their names (each connection names its desk as its application name), sorted, each once.
+// Empty on the data file.
+QStringList otherDesks();
 
 // Before a command: when the shared connection was lost (closed after a failure), opens the
 // last data file again, trying a few times. Raises ZtError saying the connection could not

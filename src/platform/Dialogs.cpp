@@ -24,6 +24,18 @@ public:
         box.exec();
     }
 
+    bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                           const QString& action) override
+    {
+        QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+        QPushButton* next = box.addButton(action, QMessageBox::ActionRole);
+        QPushButton* ok = box.addButton(u"确定"_s, QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return box.clickedButton() == next;
+    }
+
     void error(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
@@ -54,6 +66,25 @@ public:
         return SaveChoice::Cancel;
     }
 
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+        QList<QPushButton*> pushed;
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            const bool wayOut = index == buttons.size() - 1;
+            pushed << box.addButton(buttons[index],
+                                    wayOut ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        }
+        if (!pushed.isEmpty()) {
+            box.setDefaultButton(pushed.last());
+            box.setEscapeButton(pushed.last());
+        }
+        box.exec();
+        const qsizetype index = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return int(index < 0 ? buttons.size() - 1 : index);
+    }
+
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override
     {
@@ -64,6 +95,11 @@ public:
                          const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, title, start, filter);
+    }
+
+    QString folderName(QWidget* parent, const QString& title, const QString& start) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, start);
     }
 
     bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override

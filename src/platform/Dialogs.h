@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,17 +24,27 @@ public:
 
     // A message box with an OK button only.
     virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
+    // A message box with a button for a next step (action, e.g. "打开文件夹") beside OK; true
+    // when the user pressed that button.
+    virtual bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                                   const QString& action) = 0;
     // The standard error box that shows an error a command did not handle, with its own text.
     virtual void error(QWidget* parent, const QString& text) = 0;
     // OK and Cancel, Cancel preselected; true when the user answered OK.
     virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
     // 保存, 不保存 and 取消 for a window closing with unsaved changes, 取消 preselected.
     virtual SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question with buttons of its own, in order (at least one); the last is the way out
+    // (Escape, closing the box) and is preselected. Gives the index of the button pressed.
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& buttons) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter) = 0;
+    // A folder chooser; an empty result means the user cancelled.
+    virtual QString folderName(QWidget* parent, const QString& title, const QString& start) = 0;
     // The font dialog with colour; false when cancelled, the arguments then stay unchanged.
     virtual bool chooseFont(QWidget* parent, QFont& font, QColor& colour) = 0;
     // An input box; false when cancelled.

@@ -17,6 +17,9 @@ FontColourDialog::FontColourDialog(const QFont& font, const QColor& colour, QWid
     m_fonts = new QFontDialog(font, this);
     m_fonts->setWindowFlags(Qt::Widget);
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    // The embedded chooser is a dialog of its own: Escape in it would hide it alone and leave
+    // an empty window. It cancels the whole window instead.
+    connect(m_fonts, &QDialog::rejected, this, &QDialog::reject);
 
     auto* colourLabel = new QLabel(u"颜色(&C)："_s, this);
     m_colourButton = new QPushButton(this);

@@ -28,6 +28,8 @@ void ModalWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (m_closesOnEscape)
+            close();
         return;
     }
     QDialog::keyPressEvent(event);

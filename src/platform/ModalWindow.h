@@ -11,7 +11,8 @@ class QWidget;
 
 // The base of every window the program opens: a dialog shown modally by its opener and
 // destroyed when it closes. Escape does not close it, so a stray key never throws away
-// what a clerk is typing.
+// what a clerk is typing, unless the window allows it (windows for looking or settings,
+// where it closes them as the close button does).
 class ModalWindow : public QDialog {
     Q_OBJECT
 public:
@@ -21,7 +22,11 @@ public:
     void placeCentred(int width, int height);
 
 protected:
+    void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_closesOnEscape = false;
 };
 
 // Creates a window, shows it modally and destroys it when it closes.

@@ -78,6 +78,9 @@ bool copyDelivered(const Layout& layout, QString* error)
     while (files.hasNext()) {
         const QString from = files.next();
         const QString relative = source.relativeFilePath(from);
+        // The user guide is read where it is installed, so a newer one is seen at once.
+        if (relative.startsWith(u"help/"_s))
+            continue;
         const QString to = relative == settingsName ? layout.settingsFile : layout.folder + relative;
         if (QFileInfo::exists(to))
             continue;

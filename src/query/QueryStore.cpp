@@ -2,6 +2,10 @@
 
 #include "Db.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace QueryStore {
@@ -72,17 +76,28 @@ Lead chooseLead(const QueryCriteria& criteria, qint64 from, qint64 to)
 // prepareForQuery has written empty text there, or as it is stored (never found).
 enum class AbsentBarcode { AsStored, AsEmpty };
 
-// The condition of the criteria, with its values, as one where clause. Every column but the
-// one that leads is kept from its index (on the data file a unary "+"), so that SQLite does
-// not choose another index instead.
-BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent = AbsentBarcode::AsStored)
+// The serial range of the criteria, both ends excluded, and no higher than the bound upTo.
+std::pair<qint64, qint64> serialRange(const QueryCriteria& criteria, qint64 upTo)
 {
     const qint64 from = wholeNumber(criteria.serialFrom);
-    const qint64 to = wholeNumber(criteria.serialTo);
+    qint64 to = wholeNumber(criteria.serialTo);
+    if (upTo < kEveryRecord)
+        to = std::min(to, upTo + 1);
+    return {from, to};
+}
+
+// The condition of the criteria over the records up to upTo, with its values, as one where
+// clause. Every column but the one that leads is kept from its index (on the data file a
+// unary "+"), so that SQLite does not choose another index instead. With leadsNot set, no
+// column leads: the caller's own condition does.
+BoundStatement whereClause(const QueryCriteria& criteria, qint64 upTo,
+                           AbsentBarcode absent = AbsentBarcode::AsStored, bool leadsNot = false)
+{
+    const auto [from, to] = serialRange(criteria, upTo);
     const QString receiver = criteria.receiverName.trimmed() + u'%';
     const QString start = day(criteria.startDate);
     const QString end = day(criteria.endDate);
-    const Lead lead = chooseLead(criteria, from, to);
+    const Lead lead = leadsNot ? Lead::Serials : chooseLead(criteria, from, to);
 
     BoundStatement where;
     switch (lead) {
@@ -102,7 +117,7 @@ BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent =
         where.values << start << end;
         break;
     }
-    const QString serial = lead == Lead::Serials ? u"A00"_s : Sql::noIndex(u"A00"_s);
+    const QString serial = lead == Lead::Serials && !leadsNot ? u"A00"_s : Sql::noIndex(u"A00"_s);
     const QString barcode = absent == AbsentBarcode::AsEmpty
                                 ? u"coalesce(%1,'')"_s.arg(Sql::noIndex(u"A19"_s))
                                 : u"(%1)"_s.arg(Sql::noIndex(u"A19"_s));
@@ -114,33 +129,109 @@ BoundStatement whereClause(const QueryCriteria& criteria, AbsentBarcode absent =
     return where;
 }
 
+// Serials written by one step of a long change of marks.
+constexpr qint64 kMarkStep = 20000;
+
+// The serials a long result can hold, lowest and highest, when it is written a step at a
+// time; nothing for a result short enough for one statement. A result is long when its serials
+// lead (a wide range of them) or its days do and span more than a few steps of serials.
+std::optional<std::pair<qint64, qint64>> stepRange(const QueryCriteria& criteria, qint64 upTo)
+{
+    const auto [from, to] = serialRange(criteria, upTo);
+    if (to <= from)
+        return std::nullopt;
+    const Lead lead = chooseLead(criteria, from, to);
+    if (lead != Lead::Serials && lead != Lead::Days)
+        return std::nullopt;
+    QSqlQuery span =
+        lead == Lead::Serials
+            ? Db::exec(u"select min(A00), max(A00) from kddinfo where A00 > ? and A00 < ?"_s, {from, to})
+            : Db::exec(u"select min(A00), max(A00) from kddinfo where A12 between ? and ?"_s,
+                       {day(criteria.startDate), day(criteria.endDate)});
+    if (!span.next() || span.value(0).isNull())
+        return std::nullopt;
+    const qint64 lowest = std::max(span.value(0).toLongLong(), from + 1);
+    const qint64 highest = std::min(span.value(1).toLongLong(), to - 1);
+    if (highest < lowest || quint64(highest) - quint64(lowest) < quint64(2 * kMarkStep))
+        return std::nullopt;
+    return std::pair{lowest, highest};
+}
+
+// The statement of one step of a long change of marks: the records of the result with serials
+// in (after, upTo], whose own serial leads. Marking on the data file reads only the records
+// without the mark, through their index.
+BoundStatement markStepStatement(const QueryCriteria& criteria, qint64 after, qint64 upTo, bool marked)
+{
+    const QString mark = markText(marked);
+    const BoundStatement where = whereClause(criteria, upTo, AbsentBarcode::AsStored, true);
+    if (Db::onServer()) {
+        return {u"insert into kddmark (workstation, serial, mark) select ?, A00, ? from kddinfo where "
+                "A00 > ? and A00 <= ? and "_s +
+                    where.sql + u" on conflict (workstation, serial) do update set mark = excluded.mark"_s,
+                QVariantList{Db::workstation(), mark, after, upTo} + where.values};
+    }
+    if (marked) {
+        return {u"Update kddinfo set A20=? where A00 in (select A00 from kddinfo where A20 is not '√' and "
+                "A00 > ? and A00 <= ?) and "_s +
+                    where.sql,
+                QVariantList{mark, after, upTo} + where.values};
+    }
+    return {u"Update kddinfo set A20=? where A00 > ? and A00 <= ? and "_s + where.sql +
+                u" and A20 is not ?"_s,
+            QVariantList{mark, after, upTo} + where.values + QVariantList{mark}};
+}
+
+// Writes the marks of a result, inside the caller's transaction: false when progress stopped.
+bool markResult(const QueryCriteria& criteria, qint64 upTo, bool marked, const MarkProgress& progress)
+{
+    const std::optional<std::pair<qint64, qint64>> range = stepRange(criteria, upTo);
+    if (!range) {
+        const BoundStatement update = markResultStatement(criteria, upTo, marked);
+        Db::exec(update.sql, update.values);
+        return true;
+    }
+    // Newest first, as the grid shows them.
+    const auto [lowest, highest] = *range;
+    const int steps = int((quint64(highest) - quint64(lowest)) / quint64(kMarkStep) + 1);
+    for (int step = 0; step < steps; ++step) {
+        if (progress && !progress(step, steps))
+            return false;
+        const qint64 top = highest - qint64(step) * kMarkStep;
+        const qint64 after = std::max(top - kMarkStep, lowest - 1);
+        const BoundStatement update = markStepStatement(criteria, after, top, marked);
+        Db::exec(update.sql, update.values);
+    }
+    return !progress || progress(steps, steps);
+}
+
 } // namespace
 
-void prepareForQuery()
+std::optional<qint64> prepareForQuery(const QueryCriteria& criteria, const MarkProgress& progress)
 {
-    // Rows that already hold the value are left alone: both conditions are served by an index
-    // (kddinfo_A19 and the partial index kddinfo_unmarked), so a table of years of records
-    // that has been queried before costs next to nothing here.
+    // Criteria that cannot be read stop the query before anything is written.
+    serialRange(criteria, kEveryRecord);
     Db::Transaction transaction;
-    if (Db::onServer()) {
-        // Records other workstations are storing at this moment are waited for, and records
-        // they store from now on wait for this query's marks and get higher serials: every
-        // serial up to the highest below is a record the query finds.
-        Db::execStatement(u"LOCK TABLE kddinfo IN SHARE ROW EXCLUSIVE MODE"_s);
-    }
+    // Rows that already hold the value are left alone: the condition is served by an index
+    // (kddinfo_A19, or the partial index kddinfo_nobarcode on the server). On the data file this
+    // first write also makes the transaction the one writer, so the bound read next is exact.
     Db::exec(u"Update kddinfo set A19='' where A19 is null"_s);
+    // The bound comes from what this transaction sees. A record another workstation stores
+    // meanwhile gets a higher serial, or (on the server) one below the bound that this query
+    // neither shows nor marks until a page of the list reads it: nothing here waits for it.
+    const qint64 bound = highestSerial();
     if (Db::onServer()) {
-        // Each workstation marks for itself: every record there is now counts as marked for
+        // Each workstation marks for itself: every record up to the bound counts as marked for
         // this one, and its own earlier marks are forgotten. Other workstations' marks stay.
         const QString workstation = Db::workstation();
         Db::exec(u"delete from kddmark where workstation = ?"_s, {workstation});
-        Db::exec(u"insert into kddmarkbase (workstation, upto) select ?, coalesce(max(A00), 0) from kddinfo "
+        Db::exec(u"insert into kddmarkbase (workstation, upto) values (?, ?) "
                  "on conflict (workstation) do update set upto = excluded.upto"_s,
-                 {workstation});
-    } else {
-        Db::exec(u"Update kddinfo set A20='√' where A20 is not '√'"_s);
+                 {workstation, bound});
+    } else if (!markResult(criteria, bound, true, progress)) {
+        return std::nullopt;
     }
     transaction.commit();
+    return bound;
 }
 
 namespace {
@@ -154,16 +245,68 @@ BoundStatement selectWhere(const BoundStatement& where, const QString& more = QS
 }
 } // namespace
 
-BoundStatement select(const QueryCriteria& criteria)
+BoundStatement select(const QueryCriteria& criteria, qint64 upTo)
 {
-    return selectWhere(whereClause(criteria));
+    return selectWhere(whereClause(criteria, upTo));
 }
 
-BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly)
+BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly, qint64 upTo)
 {
     // A mark counts as isMarked() reads it: any text but blanks.
-    return selectWhere(whereClause(criteria, AbsentBarcode::AsEmpty),
+    return selectWhere(whereClause(criteria, upTo, AbsentBarcode::AsEmpty),
                        markedOnly ? u" and (trim(coalesce(A20,'')) <> '')"_s : QString());
+}
+
+QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo)
+{
+    const BoundStatement where = whereClause(criteria, upTo, AbsentBarcode::AsEmpty);
+    QSqlQuery query(Db::connection());
+    // Read as it comes (on the server too: nothing else runs on the connection meanwhile).
+    query.setForwardOnly(true);
+    if (!query.prepare(u"select A00 from "_s + Db::Sql::recordSource() + u" where "_s + where.sql +
+                       u" and (trim(coalesce(A20,'')) <> '') order by A00 desc"_s))
+        throw ZtError(Db::errorText(query.lastError()));
+    for (const QVariant& value : Db::Sql::recordSourceValues() + where.values)
+        query.addBindValue(value);
+    Db::exec(query);
+    QList<qint64> serials;
+    while (query.next())
+        serials << query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        throw ZtError(Db::errorText(query.lastError()));
+    return serials;
+}
+
+BoundStatement recordsBySerial(const QList<qint64>& serials)
+{
+    QVariantList values;
+    for (qint64 serial : serials)
+        values << serial;
+    return {u"Select * from kddinfo where A00 in ("_s + QString(u",?"_s).repeated(serials.size()).mid(1) +
+                u") order by A00 desc"_s,
+            values};
+}
+
+QList<qint64> deletedOf(const QList<qint64>& serials)
+{
+    QList<qint64> gone;
+    for (qsizetype first = 0; first < serials.size(); first += kSerialsPerStatement) {
+        const QList<qint64> part = serials.mid(first, kSerialsPerStatement);
+        QVariantList values;
+        for (qint64 serial : part)
+            values << serial;
+        QSqlQuery present = Db::exec(u"select A00 from kddinfo where A00 in ("_s +
+                                         QString(u",?"_s).repeated(part.size()).mid(1) + u')',
+                                     values);
+        QSet<qint64> found;
+        while (present.next())
+            found.insert(present.value(0).toLongLong());
+        for (qint64 serial : part) {
+            if (!found.contains(serial))
+                gone << serial;
+        }
+    }
+    return gone;
 }
 
 bool isMarked(const QString& mark)
@@ -193,25 +336,27 @@ void setMarks(const QList<qint64>& serials, bool marked)
     transaction.commit();
 }
 
-BoundStatement markResultStatement(const QueryCriteria& criteria, qint64 newestSerial, bool marked)
+BoundStatement markResultStatement(const QueryCriteria& criteria, qint64 upTo, bool marked)
 {
     const QString mark = markText(marked);
-    const BoundStatement where = whereClause(criteria);
+    const BoundStatement where = whereClause(criteria, upTo);
     if (Db::onServer()) {
         return {u"insert into kddmark (workstation, serial, mark) select ?, A00, ? from kddinfo where "_s +
-                    where.sql +
-                    u" and A00<=? on conflict (workstation, serial) do update set mark = excluded.mark"_s,
-                QVariantList{Db::workstation(), mark} + where.values + QVariantList{newestSerial}};
+                    where.sql + u" on conflict (workstation, serial) do update set mark = excluded.mark"_s,
+                QVariantList{Db::workstation(), mark} + where.values};
     }
     // Records that already hold the value are not written again.
-    return {u"Update kddinfo set A20=? where "_s + where.sql + u" and +A00<=? and A20 is not ?"_s,
-            QVariantList{mark} + where.values + QVariantList{newestSerial, mark}};
+    return {u"Update kddinfo set A20=? where "_s + where.sql + u" and A20 is not ?"_s,
+            QVariantList{mark} + where.values + QVariantList{mark}};
 }
 
-void setMarksOfResult(const QueryCriteria& criteria, qint64 newestSerial, bool marked)
+bool setMarksOfResult(const QueryCriteria& criteria, qint64 upTo, bool marked, const MarkProgress& progress)
 {
-    const BoundStatement update = markResultStatement(criteria, newestSerial, marked);
-    Db::exec(update.sql, update.values);
+    Db::Transaction transaction;
+    if (!markResult(criteria, upTo, marked, progress))
+        return false;
+    transaction.commit();
+    return true;
 }
 
 qint64 highestSerial()

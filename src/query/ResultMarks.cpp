@@ -46,13 +46,25 @@ void toggleCurrent(DataGrid& grid)
     write(grid, row, !isMarked(grid, row));
 }
 
-void setAll(DataGrid& grid, const QueryCriteria& shownCriteria, bool marked)
+void setAll(DataGrid& grid, const QueryCriteria& shownCriteria, qint64 upTo, bool marked)
 {
     if (grid.isEmpty())
         return;
-    // The first row holds the newest serial of the result: records stored since are not in it.
-    QueryStore::setMarksOfResult(shownCriteria, grid.text(0, kSerialField).toLongLong(), marked);
-    grid.showValueInEveryRow(kMarkField, markText(marked));
+    std::unique_ptr<Dialogs::Progress> window;
+    const QString caption = marked ? u"全部选中"_s : u"全部取消"_s;
+    if (QueryStore::setMarksOfResult(shownCriteria, upTo, marked,
+                                     progressWindow(grid.window(), caption, window)))
+        grid.showValueInEveryRow(kMarkField, markText(marked));
+}
+
+QueryStore::MarkProgress progressWindow(QWidget* parent, const QString& caption,
+                                        std::unique_ptr<Dialogs::Progress>& window)
+{
+    return [parent, caption, &window](int done, int total) {
+        if (!window && total > 1)
+            window = dialogs().progress(parent, caption, total);
+        return !window || window->advance(done, u"正在写入选中标记 %1 / %2"_s.arg(done).arg(total));
+    };
 }
 
 } // namespace ResultMarks

@@ -132,7 +132,15 @@ void WaybillQueryWindow::buildCriteria()
     upper->setFixedHeight(kCriteriaHeight);
     auto* caption =
         new QLabel(u"增加信息       注意:信息输入完毕后,点击确定按钮保存后,可以预览或打印!!"_s, upper);
-    caption->setGeometry(8, 6, 540, 20);
+    // The caption runs up to the buttons; where the screen's fonts are larger than the window's
+    // pixel layout expects, it is set smaller rather than cut off.
+    constexpr int kCaptionWidth = 552;
+    caption->setGeometry(8, 6, kCaptionWidth, 20);
+    QFont captionFont = caption->font();
+    while (QFontMetrics(captionFont).horizontalAdvance(caption->text()) > kCaptionWidth &&
+           captionFont.pointSizeF() > 6)
+        captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+    caption->setFont(captionFont);
 
     const QDate today = Clock::today();
     m_startDate = datePicker(upper, u"开始日期"_s);
@@ -165,6 +173,11 @@ void WaybillQueryWindow::buildCriteria()
         {label(u"收货方名称"_s, m_receiverName, kLeftColumn, kRowTops[2]), true},
         {label(u"发货方名称"_s, m_senderName, kRightColumn, kRowTops[2]), false},
     };
+    // The second caption keeps its text; the pointer over it or its picker tells which day it is.
+    const QString endHint = u"结束日期（含这一天）"_s;
+    labels.at(1).first->setToolTip(endHint);
+    m_endDate->setToolTip(endHint);
+    m_startDate->setToolTip(u"开始日期（含这一天）"_s);
     auto* to = new QLabel(u"到"_s, upper);
     to->setAlignment(Qt::AlignCenter);
     to->setGeometry(kRightColumn + 90, kRowTops[1], 20, kRowHeight);
@@ -197,10 +210,12 @@ void WaybillQueryWindow::buildCriteria()
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, true); }); });
     connect(m_unmarkCurrent, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { ResultMarks::setCurrent(*m_grid, false); }); });
-    connect(m_markAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, true); }); });
-    connect(m_unmarkAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, false); }); });
+    connect(m_markAll, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, m_resultBound, true); });
+    });
+    connect(m_unmarkAll, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { ResultMarks::setAll(*m_grid, m_resultCriteria, m_resultBound, false); });
+    });
 }
 
 void WaybillQueryWindow::buildResult()
@@ -262,6 +277,7 @@ void WaybillQueryWindow::buildTemplateMenu()
 
     m_templateItems = RecordPrinting::addStoredTemplateItems(
         m_menu, this, [this](QAction* item) { printWithTemplate(item); });
+    m_pdfItem = RecordPrinting::addPdfItem(m_menu, this, m_templateItems);
 }
 
 QueryCriteria WaybillQueryWindow::criteria() const
@@ -276,26 +292,46 @@ void WaybillQueryWindow::runQuery()
 {
     const QueryCriteria criteria = this->criteria();
     guarded(this, [this, &criteria] {
-        QueryStore::prepareForQuery();
+        std::unique_ptr<Dialogs::Progress> window;
+        std::optional<qint64> bound;
+        try {
+            bound =
+                QueryStore::prepareForQuery(criteria, ResultMarks::progressWindow(this, u"查询"_s, window));
+        } catch (const ZtError&) {
+            // A query that fails leaves no result behind it.
+            m_grid->close();
+            throw;
+        }
+        window.reset();
+        // Stopped while marking a long result: the marks and the list stay as they were.
+        if (!bound)
+            return;
         m_grid->close();
-        const BoundStatement select = QueryStore::select(criteria);
+        const BoundStatement select = QueryStore::select(criteria, *bound);
         m_grid->open(select.sql, select.values);
         m_resultCriteria = criteria;
+        m_resultBound = *bound;
     });
 }
 
 void WaybillQueryWindow::exportResult(bool markedOnly)
 {
     // The records of the last query as they are stored now, marks included.
-    const BoundStatement select = QueryStore::storedSelect(m_resultCriteria, markedOnly);
-    ExchangeCommands::exportBook(this, ExchangeBook::Waybills, &m_log, select.sql, select.values);
+    const BoundStatement select = QueryStore::storedSelect(m_resultCriteria, markedOnly, m_resultBound);
+    const auto gone = [this, markedOnly] {
+        const int count = markedOnly && m_grid->isOpen() ? BatchPrinting::goneSinceShown(*m_grid) : 0;
+        return count > 0 ? u"%1 条已被其他电脑删除，未导出"_s.arg(count) : QString();
+    };
+    ExchangeCommands::exportBook(this, ExchangeBook::Waybills, &m_log, select.sql, select.values, gone);
 }
 
 void WaybillQueryWindow::printWithTemplate(QAction* item)
 {
     const QString templateName = RecordPrinting::templateName(item);
     const bool preview = m_preview->isChecked();
-    guarded(this, [&] { BatchPrinting::run(this, *m_grid, templateName, preview, m_log); });
+    guarded(this, [&] {
+        BatchPrinting::run(this, *m_grid, m_resultCriteria, m_resultBound, templateName, preview, m_log);
+    });
 }
 
 bool WaybillQueryWindow::eventFilter(QObject* watched, QEvent* event)

@@ -44,6 +44,7 @@ public:
     DataGrid* grid() const { return m_grid; }
     QMenu* templateMenu() const { return m_menu; }
     QList<QAction*> templateItems() const { return m_templateItems; }
+    QAction* pdfItem() const { return m_pdfItem; } // "打印到 PDF 文件"
     QAction* locateAction() const { return m_locate; }
     QAction* exportResultAction() const { return m_exportResult; } // "导出查询结果…"
     QAction* exportMarkedAction() const { return m_exportMarked; } // "导出选中的记录…"
@@ -87,6 +88,7 @@ private:
     DataGrid* m_grid = nullptr;
     QMenu* m_menu = nullptr;
     QList<QAction*> m_templateItems;
+    QAction* m_pdfItem = nullptr;
     QAction* m_locate = nullptr;
     QAction* m_exportResult = nullptr;
     QAction* m_exportMarked = nullptr;
@@ -101,4 +103,6 @@ private:
     // The criteria of the result shown, as they were when "查询" ran: "全部选中" and "全部取消"
     // write the marks of the records these found, whatever the edits say now.
     QueryCriteria m_resultCriteria;
+    // The serial bound of the result shown: the highest serial stored when "查询" ran.
+    qint64 m_resultBound = 0;
 };

@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 PrintEngine::PrintEngine(const QString& templateName) : m_templateName(templateName)
 {
     const StoredTemplate stored = TemplateStore::load(templateName);
+    m_vanished = stored.isEmpty();
     // The elements as the designer shows them after reading the template: built-in places
     // and looks, replaced by the stored rows; the page as the designer opens it.
     for (const BuiltInElement& entry : builtInElements()) {
@@ -54,12 +55,15 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
     for (int index = 0; index < records.count; ++index) {
         if (keepGoing && !keepGoing(index))
             break;
-        job.addPage(compose(records.texts(index)));
+        const QStringList texts = records.texts(index);
+        if (texts.isEmpty())
+            continue;
+        job.addPage(compose(texts));
         if (!pageDrawn)
             continue;
         if (!group)
             group.emplace();
-        pageDrawn(index + 1);
+        pageDrawn(job.pages());
         if (sinceCommit.elapsed() >= 100) {
             group->commit();
             group.reset();
@@ -77,6 +81,14 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
 {
     if (records.count <= 0)
         return 0;
+    // A template deleted or emptied meanwhile (by another desk, or 清空数据) would print blank
+    // pages: say so instead.
+    if (m_vanished)
+        throw ZtError(u"模板 %1 已被删除或清空（可能是另一台电脑删除了它或执行了清空数据），没有打印。\n"
+                      "请重新打开窗口选择模板，或在快递单设计中重新设计这个模板。"_s.arg(m_templateName));
+    // Without a printer the user may still print into a PDF folder chosen now.
+    if (!preview && !PrintOutput::readyToPrint(parent))
+        return 0;
     if (Spooler* spooler = PrintOutput::formSpooler()) {
         // Where the spooler keeps named forms the page size is registered first, once for
         // the job; a refusal (no right to administer the printer) stops here without a word.
@@ -86,11 +98,13 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
     }
 
     if (preview) {
-        PrintOutput::previewJob(parent, m_templateName, emptyPage(),
-                                [this, &records](QPrinter& printer) { print(printer, records); });
-        for (int page = 1; page <= records.count; ++page)
+        int pages = 0;
+        PrintOutput::previewJob(
+            parent, m_templateName, emptyPage(),
+            [this, &records, &pages](QPrinter& printer) { pages = print(printer, records); });
+        for (int page = 1; page <= pages; ++page)
             pageDrawn(page);
-        return records.count;
+        return pages;
     }
 
     std::unique_ptr<Dialogs::Progress> progress;
@@ -104,11 +118,13 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
         return !cancelled;
     };
     // Pages are logged as they come out of the renderer; the job then goes to the printer.
-    PrintOutput::printJob(m_templateName, emptyPage(), [&](QPrinter& printer) {
+    const QString pdfFile = PrintOutput::printJob(m_templateName, emptyPage(), [&](QPrinter& printer) {
         printed = print(printer, records, pageDrawn, keepGoing);
     });
     progress.reset();
     if (cancelled)
         tip(parent, u"打印已取消: 已打印 %1 张, 共 %2 张。"_s.arg(printed).arg(records.count));
+    if (!pdfFile.isEmpty() && printed > 0)
+        PrintOutput::tellPdfFile(parent, pdfFile);
     return printed;
 }

@@ -13,7 +13,8 @@ class QWidget;
 
 // The records of one print job, read one at a time so that a job of any length holds one
 // record: texts(n) gives record n (from 0) as a print request holds it, slot 0 the template
-// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3.
+// name and slots 1 to 21 the columns A01 to A18, B1, B2, B3. A record that gives no texts at
+// all (it has gone from the store since the job was decided) gets no page.
 struct PrintRecords {
     int count = 0;
     std::function<QStringList(int)> texts;
@@ -24,7 +25,7 @@ struct PrintRecords {
 // the next, and the whole list is one job on the printer, the PDF file or the preview.
 class PrintEngine {
 public:
-    // Called after page n (from 1) has been drawn into the job.
+    // Called after page n (from 1) of the job has been drawn into it.
     using PageDrawn = std::function<void(int)>;
     // Asked before each page with the pages drawn so far; false ends the job there.
     using KeepGoing = std::function<bool(int)>;
@@ -32,8 +33,9 @@ public:
     // Jobs of more pages than this show a progress window with 取消.
     static constexpr int kPagesWithoutProgress = 3;
 
-    // Reads the template's rows; a template without rows prints the built-in layout. Raises
-    // ZtError when the data file cannot be read.
+    // Reads the template's rows; a template without rows prints the built-in layout, except
+    // for the user (printForUser), who is told it has gone. Raises ZtError when the data file
+    // cannot be read.
     explicit PrintEngine(const QString& templateName);
 
     const QString& templateName() const { return m_templateName; }
@@ -52,8 +54,11 @@ public:
     // spooler is in use (a refusal prints nothing), then one job to the PDF file of the print
     // settings or the default printer, or one preview window of the whole job. More than a
     // few pages show the progress; a cancelled job ends with the pages drawn and says how
-    // many were printed. pageDrawn runs for each printed page (for a preview: for each record
-    // once the preview has closed). Returns the pages printed. Raises ZtError.
+    // many were printed. Without a default printer the error box offers a PDF folder instead;
+    // a job that went into the PDF folder ends by saying where the file is. A template without
+    // rows (deleted or cleared) prints nothing and raises ZtError saying so. pageDrawn runs for
+    // each printed page (for a preview: for each record once the preview has closed). Returns
+    // the pages printed. Raises ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 
@@ -61,4 +66,5 @@ private:
     QString m_templateName;
     TemplatePage m_page;
     QList<TemplateElement> m_layout;
+    bool m_vanished = false; // no rows: deleted or cleared
 };

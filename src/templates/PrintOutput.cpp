@@ -7,10 +7,13 @@
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,12 @@ QString& pdfOverride()
 {
     static QString file;
     return file;
+}
+
+std::optional<QPrinterInfo>& standInPrinter()
+{
+    static std::optional<QPrinterInfo> printer;
+    return printer;
 }
 
 Spooler*& installedSpooler()
@@ -79,15 +88,81 @@ void setPdfFile(const QString& path)
     pdfOverride() = path;
 }
 
-QString pdfFileFor(const QString& templateName)
+QPrinterInfo defaultPrinter()
 {
-    if (!pdfOverride().isEmpty())
-        return pdfOverride();
+    return standInPrinter() ? *standInPrinter() : QPrinterInfo::defaultPrinter();
+}
+
+void setDefaultPrinter(const std::optional<QPrinterInfo>& printer)
+{
+    standInPrinter() = printer;
+}
+
+QString pdfFolder()
+{
     const QString configured =
         SettingsStore().read(QString::fromUtf16(kSettingsKey), QString::fromUtf16(kPdfFolderValue)).trimmed();
     if (configured.isEmpty())
         return QString();
-    const QDir folder(QDir::isRelativePath(configured) ? ProgramFolder::file(configured) : configured);
+    return QDir::cleanPath(QDir::isRelativePath(configured) ? ProgramFolder::file(configured) : configured);
+}
+
+bool setPdfFolder(const QString& folder)
+{
+    return SettingsStore().write(QString::fromUtf16(kSettingsKey), QString::fromUtf16(kPdfFolderValue),
+                                 folder);
+}
+
+bool choosePdfFolder(QWidget* parent)
+{
+    QString start = pdfFolder();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen =
+        dialogs().folderName(parent, u"打印到 PDF 文件：选择保存 PDF 文件的文件夹"_s, start);
+    if (chosen.isEmpty())
+        return false;
+    if (!setPdfFolder(QDir(chosen).absolutePath())) {
+        dialogs().message(parent, u"错误"_s, u"不能保存设置：%1"_s.arg(SettingsStore().fileName()),
+                          Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool printsOnPrinter()
+{
+    return pdfOverride().isEmpty() && pdfFolder().isEmpty();
+}
+
+bool readyToPrint(QWidget* parent)
+{
+    if (!printsOnPrinter() || !defaultPrinter().isNull())
+        return true;
+    const bool toPdf = dialogs().messageWithAction(
+        parent, u"错误"_s,
+        u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。\n\n也可以把快递单打印到 PDF 文件。"_s,
+        Dialogs::Icon::Critical, u"打印到 PDF 文件"_s);
+    return toPdf && choosePdfFolder(parent);
+}
+
+void tellPdfFile(QWidget* parent, const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (dialogs().messageWithAction(parent, u"提示"_s,
+                                    u"快递单已打印到 PDF 文件：\n%1"_s.arg(QDir::toNativeSeparators(file)),
+                                    Dialogs::Icon::Information, u"打开文件夹"_s))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString pdfFileFor(const QString& templateName)
+{
+    if (!pdfOverride().isEmpty())
+        return pdfOverride();
+    const QString configured = pdfFolder();
+    if (configured.isEmpty())
+        return QString();
+    const QDir folder(configured);
     const QString stem =
         u"%1-%2"_s.arg(fileSafe(templateName), Clock::now().toString(u"yyyyMMdd-HHmmss-zzz"_s));
     QString file = folder.filePath(stem + u".pdf"_s);
@@ -107,15 +182,15 @@ void setFormSpooler(Spooler* spooler)
     installedSpooler() = spooler;
 }
 
-void printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
-              const std::optional<QPrinterInfo>& chosenPrinter)
+QString printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
+                 const std::optional<QPrinterInfo>& chosenPrinter)
 {
     QPrinter printer(QPrinter::HighResolution);
     const QString pdfFile = pdfFileFor(templateName);
     if (!pdfFile.isEmpty()) {
         sendToPdf(printer, pdfFile);
     } else {
-        const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : QPrinterInfo::defaultPrinter();
+        const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : defaultPrinter();
         // Without a default printer Qt would quietly write a PDF file nobody asked for.
         if (systemPrinter.isNull())
             throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
@@ -126,6 +201,7 @@ void printJob(const QString& templateName, const ComposedPage& layoutPage, const
     printer.setDocName(documentName(templateName));
     PageRenderer::applyLayout(printer, layoutPage);
     draw(printer);
+    return pdfOverride().isEmpty() ? pdfFile : QString();
 }
 
 void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,
@@ -139,9 +215,9 @@ void previewJob(QWidget* parent, const QString& templateName, const ComposedPage
                       [parent, &draw](QPrinter* target) { guarded(parent, [&] { draw(*target); }); });
 }
 
-void print(const ComposedPage& page, const QString& templateName)
+QString print(const ComposedPage& page, const QString& templateName)
 {
-    printJob(templateName, page, [&page](QPrinter& printer) { PageRenderer::paint(printer, page); });
+    return printJob(templateName, page, [&page](QPrinter& printer) { PageRenderer::paint(printer, page); });
 }
 
 void print(const ComposedPage& page, const QString& templateName, const QPrinterInfo& systemPrinter)

@@ -21,6 +21,32 @@ namespace PrintOutput {
 inline constexpr char16_t kSettingsKey[] = u"Software\\Quorvel\\Print";
 inline constexpr char16_t kPdfFolderValue[] = u"PdfFolder";
 
+// The folder of the user's PDF setting as an absolute path; empty when printing goes to the
+// printer.
+QString pdfFolder();
+// Stores the PDF folder setting; an empty folder sends printing back to the printer. False
+// when the settings file cannot be written.
+bool setPdfFolder(const QString& folder);
+// "打印到 PDF 文件": asks for the folder the PDF files go to (starting at the one set, else the
+// user's documents folder) and stores it. False when the user cancelled or it could not be
+// stored (that has been said).
+bool choosePdfFolder(QWidget* parent);
+// Whether a print goes to the system printer (neither a PDF file nor the PDF setting is set).
+bool printsOnPrinter();
+// Before a print to the system printer: when there is no default printer, the error box says
+// so and offers "打印到 PDF 文件". True when printing may go on (a printer is there, or the
+// user has just chosen a PDF folder).
+bool readyToPrint(QWidget* parent);
+// After a print into the user's PDF folder: says where the file went, with a button that
+// opens the folder.
+void tellPdfFile(QWidget* parent, const QString& file);
+
+// The printer a print goes to when none is named: the system's default printer (a null one
+// when none is installed). Tests stand one in with setDefaultPrinter (a null QPrinterInfo for
+// a machine without printers); std::nullopt goes back to the system's.
+QPrinterInfo defaultPrinter();
+void setDefaultPrinter(const std::optional<QPrinterInfo>& printer);
+
 // Tests point printing at one PDF file, overwritten by each job; empty goes back to the
 // settings and the system printer.
 void setPdfFile(const QString& path);
@@ -38,17 +64,19 @@ using DrawJob = std::function<void(QPrinter&)>;
 
 // Runs one job of the template with the paper of layoutPage: to the PDF file if one is set,
 // else on the system printer, by default the default printer (a null one stands for none
-// installed: ZtError).
-void printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
-              const std::optional<QPrinterInfo>& systemPrinter = std::nullopt);
+// installed: ZtError). Returns the file written when the job went into the user's PDF folder,
+// else an empty text.
+QString printJob(const QString& templateName, const ComposedPage& layoutPage, const DrawJob& draw,
+                 const std::optional<QPrinterInfo>& systemPrinter = std::nullopt);
 // The modal preview of one job (through the dialog seam); the user may print from it.
 void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,
                 const DrawJob& draw);
 
 // Prints the page as one job: to the PDF file if one is set, else on the system's default
 // printer. Raises ZtError when there is no default printer or the printer does not take the
-// job. The second form names the system printer (a null one stands for none installed).
-void print(const ComposedPage& page, const QString& templateName);
+// job. The second form names the system printer (a null one stands for none installed). The
+// first returns the file written in the user's PDF folder, as printJob does.
+QString print(const ComposedPage& page, const QString& templateName);
 void print(const ComposedPage& page, const QString& templateName, const QPrinterInfo& systemPrinter);
 
 // The modal preview of the page (through the dialog seam); the user may print from it.

@@ -66,6 +66,7 @@ QSpinBox* unlimitedSpin(const QString& name, QWidget* parent)
 PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
     : ModalWindow(&designer), m_designer(designer)
 {
+    setClosesOnEscape(true);
     setObjectName(u"PrintSettingsDialog"_s);
     setWindowTitle(u"打印设置"_s);
     setFont(QFont(u"宋体"_s, 9));

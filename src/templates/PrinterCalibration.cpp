@@ -95,6 +95,7 @@ void print(QPrinter& printer, const ComposedPage& paper, const QString& target)
 PrinterCalibrationWindow::PrinterCalibrationWindow(LogWriter& log, QWidget* parent)
     : ModalWindow(parent), m_log(log)
 {
+    setClosesOnEscape(true);
     setObjectName(u"PrinterCalibrationWindow"_s);
     setWindowTitle(u"打印机校准"_s);
 

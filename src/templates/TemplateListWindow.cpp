@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 TemplateListWindow::TemplateListWindow(LogWriter& log, PrintRequest& request, QWidget* parent)
     : ModalWindow(parent), m_log(log), m_request(request)
 {
+    setClosesOnEscape(true);
     setObjectName(u"TemplateListWindow"_s);
     setWindowTitle(u"快递单名称"_s);
     setFont(QFont(u"宋体"_s, 9));

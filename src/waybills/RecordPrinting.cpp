@@ -2,9 +2,12 @@
 
 #include "DataGrid.h"
 #include "Db.h"
+#include "Dialogs.h"
 #include "OperationLog.h"
 #include "PrintEngine.h"
+#include "PrintOutput.h"
 #include "PrintRequest.h"
+#include "SettingsStore.h"
 #include "WaybillStore.h"
 
 #include <QAction>
@@ -39,6 +42,33 @@ QList<QAction*> addStoredTemplateItems(QMenu* menu, QWidget* parent, std::functi
     for (QAction* item : std::as_const(items))
         QObject::connect(item, &QAction::triggered, menu, [onChosen, item] { onChosen(item); });
     return items;
+}
+
+QAction* addPdfItem(QMenu* menu, QWidget* parent, const QList<QAction*>& templateItems)
+{
+    auto* item = new QAction(u"打印到 PDF 文件"_s, menu);
+    item->setCheckable(true);
+    const QList<QAction*> present = menu->actions();
+    const qsizetype below = templateItems.isEmpty() ? 0 : present.indexOf(templateItems.last()) + 1;
+    menu->insertAction(present.value(below, nullptr), item);
+
+    const auto showSetting = [item] {
+        const QString folder = PrintOutput::pdfFolder();
+        item->setChecked(!folder.isEmpty());
+        item->setToolTip(folder.isEmpty() ? u"打印到打印机"_s : u"PDF 文件保存在 %1"_s.arg(folder));
+    };
+    showSetting();
+    QObject::connect(menu, &QMenu::aboutToShow, item, showSetting);
+    QObject::connect(item, &QAction::triggered, menu, [parent, showSetting](bool checked) {
+        if (checked) {
+            PrintOutput::choosePdfFolder(parent);
+        } else if (!PrintOutput::setPdfFolder(QString())) {
+            dialogs().message(parent, u"错误"_s, u"不能保存设置：%1"_s.arg(SettingsStore().fileName()),
+                              Dialogs::Icon::Critical);
+        }
+        showSetting();
+    });
+    return item;
 }
 
 QString templateName(const QAction* item)

@@ -27,6 +27,11 @@ QList<QAction*> addTemplateItems(QMenu* menu, const QStringList& namesNewestFirs
 // without template items.
 QList<QAction*> addStoredTemplateItems(QMenu* menu, QWidget* parent, std::function<void(QAction*)> onChosen);
 
+// Puts the checkable item "打印到 PDF 文件" right below the template items of menu. Checking it
+// asks for the folder the PDF files go to; unchecking it sends printing back to the printer.
+// The check shows the setting whenever the menu opens, since every window shares it.
+QAction* addPdfItem(QMenu* menu, QWidget* parent, const QList<QAction*>& templateItems);
+
 // The template name a template item stands for: its caption trimmed.
 QString templateName(const QAction* item);
 

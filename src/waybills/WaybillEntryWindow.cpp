@@ -132,6 +132,7 @@ WaybillEntryWindow::WaybillEntryWindow(LogWriter& log, QWidget* parent) : ModalW
     guarded(this, [this] { fillDefaultSender(); });
     m_templateItems = RecordPrinting::addStoredTemplateItems(
         m_menu, this, [this](QAction* item) { printWithTemplate(item); });
+    m_pdfItem = RecordPrinting::addPdfItem(m_menu, this, m_templateItems);
 }
 
 void WaybillEntryWindow::buildInputs()

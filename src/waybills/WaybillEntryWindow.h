@@ -36,6 +36,7 @@ public:
     DataGrid* grid() const { return m_grid; }
     QMenu* recordMenu() const { return m_menu; }
     QList<QAction*> templateItems() const { return m_templateItems; }
+    QAction* pdfItem() const { return m_pdfItem; } // "打印到 PDF 文件"
     QAction* fetchAction() const { return m_fetch; }
     QAction* fetchAndDeleteAction() const { return m_fetchAndDelete; }
     QAction* deleteAction() const { return m_delete; }
@@ -77,6 +78,7 @@ private:
     DataGrid* m_grid = nullptr;
     QMenu* m_menu = nullptr;
     QList<QAction*> m_templateItems;
+    QAction* m_pdfItem = nullptr;
     QAction* m_fetch = nullptr;
     QAction* m_fetchAndDelete = nullptr;
     QAction* m_delete = nullptr;

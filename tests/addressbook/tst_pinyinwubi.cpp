@@ -17,11 +17,22 @@ private Q_SLOTS:
     void pinyin();
     void pinyinAsClerksType_data();
     void pinyinAsClerksType();
+    void shopHangReadsHang_data();
+    void shopHangReadsHang();
+    void placeNamesReadAsRegistered_data();
+    void placeNamesReadAsRegistered();
+    void surnameReadingOnlyWherePersonsNameStands_data();
+    void surnameReadingOnlyWherePersonsNameStands();
+    void givenNamesTakeNameReadings_data();
+    void givenNamesTakeNameReadings();
+    void wordsTheWordListLacksReadAsTheDictionary_data();
+    void wordsTheWordListLacksReadAsTheDictionary();
     void characterAloneTakesItsCommonReading_data();
     void characterAloneTakesItsCommonReading();
     void polyphonicCharacters_data();
     void polyphonicCharacters();
     void textsWithoutPolyphonicCharactersReadCharacterByCharacter();
+    void namesOfTheListReadAsClerksType_data();
     void namesOfTheListReadAsClerksType();
     void wubi_data();
     void wubi();
@@ -201,6 +212,143 @@ void TestPinyinWubi::pinyinAsClerksType()
     QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
 }
 
+void TestPinyinWubi::shopHangReadsHang_data()
+{
+    // A 行 that ends a shop's name after its trade reads háng, also where the trade is a word
+    // of its own that ends in the characters of another (摩托车 + 行, not 摩托 + 车行).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("computers") << u"华强电脑行"_s << u"HQDNH"_s;
+    QTest::newRow("tea") << u"老周茶叶行"_s << u"LZCYH"_s;
+    QTest::newRow("jewellery") << u"金福珠宝行"_s << u"JFZBH"_s;
+    QTest::newRow("motorbikes, 车行 inside 摩托车") << u"顺发摩托车行"_s << u"SFMTCH"_s;
+    QTest::newRow("cloth, one character of trade") << u"大华布行"_s << u"DHBH"_s;
+    QTest::newRow("before 有限公司") << u"红星渔具行有限公司"_s << u"HXYJHYXGS"_s;
+    QTest::newRow("before a bracket, after 乐器") << u"天天乐器行(二店)"_s << u"TTYQHED"_s;
+    QTest::newRow("before a telephone number") << u"利民粮油行 0731-5566778"_s << u"LMLYH07315566778"_s;
+    // 行 xíng in words and in a person's given name.
+    QTest::newRow("word 步行街") << u"步行街"_s << u"BXJ"_s;
+    QTest::newRow("word 旅行社") << u"青年旅行社"_s << u"QNLXS"_s;
+    QTest::newRow("word 自行车 without 行 after it") << u"凤凰自行车"_s << u"FHZXC"_s;
+    QTest::newRow("given name after a common surname") << u"刘行"_s << u"LX"_s;
+    QTest::newRow("given name of two") << u"周行远"_s << u"ZXY"_s;
+}
+
+void TestPinyinWubi::shopHangReadsHang()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
+void TestPinyinWubi::placeNamesReadAsRegistered_data()
+{
+    // Counties, districts and towns whose characters read otherwise in the place's name, from
+    // the divisions data and the dictionary's readings, and a longer place name that wins over
+    // a word overlapping it (省长, 市长).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("莘县 Shen") << u"山东省聊城市莘县"_s << u"SDSLCSSX"_s;
+    QTest::newRow("大埔 Dabu") << u"广东省梅州市大埔县"_s << u"GDSMZSDBX"_s;
+    QTest::newRow("荥阳 Xingyang") << u"河南省郑州市荥阳市"_s << u"HNSZZSXYS"_s;
+    QTest::newRow("牟平 Muping") << u"山东省烟台市牟平区"_s << u"SDSYTSMPQ"_s;
+    QTest::newRow("尉氏 Weishi") << u"河南省开封市尉氏县"_s << u"HNSKFSWSX"_s;
+    QTest::newRow("乐亭 Laoting") << u"河北省唐山市乐亭县"_s << u"HBSTSSLTX"_s;
+    QTest::newRow("莒县 and a town") << u"山东省日照市莒县城阳街道"_s << u"SDSRZSJXCYJD"_s;
+    QTest::newRow("长宁 after 上海市, not 市长") << u"上海市长宁区"_s << u"SHSCNQ"_s;
+    QTest::newRow("长沙县 after 湖南省, not 省长") << u"湖南省长沙县"_s << u"HNSCSX"_s;
+    QTest::newRow("长乐 after 福州市") << u"福州市长乐区"_s << u"FZSCLQ"_s;
+    QTest::newRow("长阳 after 宜昌市, the autonomous county")
+        << u"湖北省宜昌市长阳土家族自治县"_s << u"HBSYCSCYTJZZZX"_s;
+    QTest::newRow("a street named after 长阳") << u"宜昌市长阳路88号"_s << u"YCSCYL88H"_s;
+    QTest::newRow("reviewed 铅山 also with its kind") << u"江西省上饶市铅山县"_s << u"JXSSRSYSX"_s;
+    // 弄 lòng: the alley of a Shanghai address, after its number or its street.
+    QTest::newRow("弄 after a number") << u"上海市静安区胶州路275弄3号"_s << u"SHSJAQJZL275L3H"_s;
+    QTest::newRow("弄 after a Chinese number") << u"愚园路八弄"_s << u"YYLBL"_s;
+    QTest::newRow("弄 in a word keeps nong") << u"弄潮儿"_s << u"NCE"_s;
+}
+
+void TestPinyinWubi::placeNamesReadAsRegistered()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
+void TestPinyinWubi::surnameReadingOnlyWherePersonsNameStands_data()
+{
+    // The surname reading holds for the first character of a person's name: before a title,
+    // before a number or a bracket, or alone; not for a county or a department.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("title 先生") << u"单先生"_s << u"SXS"_s;
+    QTest::newRow("title 女士 after a given name") << u"曾美玲女士"_s << u"ZMLNS"_s;
+    QTest::newRow("title 老板") << u"区老板"_s << u"OLB"_s;
+    QTest::newRow("title 经理") << u"仇经理"_s << u"QJL"_s;
+    QTest::newRow("title 老师") << u"覃老师"_s << u"QLS"_s;
+    QTest::newRow("title 师傅 and a bracket") << u"解师傅（空调维修）"_s << u"XSFKTWX"_s;
+    QTest::newRow("title 总") << u"查总"_s << u"ZZ"_s;
+    QTest::newRow("title 小姐 after a compound surname") << u"上官小姐"_s << u"SGXJ"_s;
+    QTest::newRow("name and a mobile number") << u"翟建华 13912345678"_s << u"ZJH13912345678"_s;
+    QTest::newRow("name and a bracket") << u"朴成浩(收)"_s << u"PCHS"_s;
+    QTest::newRow("county 单县 alone") << u"单县"_s << u"SX"_s;
+    QTest::newRow("county 乐亭 alone") << u"乐亭"_s << u"LT"_s;
+    QTest::newRow("department 查验科") << u"查验科"_s << u"CYK"_s;
+    QTest::newRow("department 单证部") << u"单证部"_s << u"DZB"_s;
+    QTest::newRow("four characters that are no name") << u"乐高积木"_s << u"LGJM"_s;
+    QTest::newRow("word at the start before a number") << u"单位宿舍3栋"_s << u"DWSS3D"_s;
+}
+
+void TestPinyinWubi::surnameReadingOnlyWherePersonsNameStands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
+void TestPinyinWubi::givenNamesTakeNameReadings_data()
+{
+    // 长 cháng and 重 chóng in a given name, also where a word would read them otherwise.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("长 first of two") << u"刘长顺"_s << u"LCS"_s;
+    QTest::newRow("长 last of two") << u"孙永长"_s << u"SYC"_s;
+    QTest::newRow("长 given name of one") << u"谢长"_s << u"XC"_s;
+    QTest::newRow("重 first of two") << u"周重光"_s << u"ZCG"_s;
+    QTest::newRow("重 over the word 重要") << u"高重要"_s << u"GCY"_s;
+    QTest::newRow("after a surname read otherwise") << u"单长海"_s << u"SCH"_s;
+    QTest::newRow("after a compound surname") << u"欧阳长青"_s << u"OYCQ"_s;
+    QTest::newRow("with a title") << u"杨长林经理"_s << u"YCLJL"_s;
+    // Not in a given name: 长 and 重 read as words and alone read them.
+    QTest::newRow("word 长大 outside a name") << u"长大成人"_s << u"ZDCR"_s;
+    QTest::newRow("word 重量 outside a name") << u"重量单位"_s << u"ZLDW"_s;
+}
+
+void TestPinyinWubi::givenNamesTakeNameReadings()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
+void TestPinyinWubi::wordsTheWordListLacksReadAsTheDictionary_data()
+{
+    // Words the word list lacks, whose characters read otherwise alone: the dictionary's
+    // reading of the word.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("阿胶 e") << u"山东阿胶专卖"_s << u"SDEJZM"_s;
+    QTest::newRow("果脯 fu") << u"北京果脯"_s << u"BJGF"_s;
+    QTest::newRow("word of the list first") << u"阿姨家政"_s << u"AYJZ"_s;
+}
+
+void TestPinyinWubi::wordsTheWordListLacksReadAsTheDictionary()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QCOMPARE(GetBM(name, CodeMode::Pinyin), code);
+}
+
 void TestPinyinWubi::characterAloneTakesItsCommonReading_data()
 {
     // Alone, a character reads as its most customary reading (Unihan kMandarin), whatever it
@@ -282,10 +430,21 @@ void TestPinyinWubi::textsWithoutPolyphonicCharactersReadCharacterByCharacter()
     }
 }
 
+void TestPinyinWubi::namesOfTheListReadAsClerksType_data()
+{
+    // Persons, companies and addresses, each with the code a clerk types: the list the
+    // converter was made with, and one written afterwards that it was not tuned on.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<double>("least");
+    QTest::newRow("the project's list") << u"pinyin_codes.txt"_s << 0.98;
+    QTest::newRow("a list written after the rules") << u"pinyin_codes_fresh.txt"_s << 0.97;
+}
+
 void TestPinyinWubi::namesOfTheListReadAsClerksType()
 {
-    // pinyin_codes.txt: persons, companies and addresses, each with the code a clerk types.
-    const QString path = QFINDTESTDATA("pinyin_codes.txt");
+    QFETCH(QString, list);
+    QFETCH(double, least);
+    const QString path = QFINDTESTDATA(list);
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
     int names = 0;
@@ -306,7 +465,7 @@ void TestPinyinWubi::namesOfTheListReadAsClerksType()
           share * 100);
     for (const QString& miss : std::as_const(misses))
         qInfo("  %s", qPrintable(miss));
-    QVERIFY2(share >= 0.97, qPrintable(misses.join(u", "_s)));
+    QVERIFY2(share >= least, qPrintable(misses.join(u", "_s)));
 }
 
 void TestPinyinWubi::wubi_data()

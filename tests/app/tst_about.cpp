@@ -1,8 +1,10 @@
 #include "AboutDialog.h"
+#include "ProgramIcon.h"
 #include "SystemInfo.h"
 
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void statusBarClickReveals_data();
     void statusBarClickReveals();
     void returnCloses();
+    void windowsCarryTheProgramIcon();
 
 private:
     QLocale m_previousLocale;
@@ -131,6 +134,20 @@ void TestAbout::returnCloses()
     QCOMPARE(form.returnButton()->text(), u"返回(&R)"_s);
     QTest::mouseClick(form.returnButton(), Qt::LeftButton);
     QVERIFY(!form.isVisible());
+}
+
+void TestAbout::windowsCarryTheProgramIcon()
+{
+    ProgramIcon::install();
+    AboutDialog form(u"Quorvel软件工作室"_s, u"V3.0"_s, {});
+    const QImage picture = form.windowIcon().pixmap(128, 128).toImage();
+    QGuiApplication::setWindowIcon(QIcon());
+    QCOMPARE(picture.size(), QSize(128, 128));
+    // The waybill's red header, its paper and the parcel's top, where the package's icon has them.
+    QCOMPARE(picture.pixelColor(50, 24), QColor(0xd7, 0x26, 0x1e));
+    QCOMPARE(picture.pixelColor(40, 78), QColor(0xfd, 0xfd, 0xf8));
+    QCOMPARE(picture.pixelColor(90, 88), QColor(0xe8, 0xb8, 0x6a));
+    QCOMPARE(picture.pixelColor(4, 4).alpha(), 0);
 }
 
 ZT_TEST(TestAbout)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void tickTexts_data();
     void tickTexts();
     void lunarTextTurnsAtMidnight();
+    void lunarPanelShowsTheWholeText();
     void titleUpdatesWithoutPicture();
 };
 
@@ -97,13 +98,31 @@ void TestClock::lunarTextTurnsAtMidnight()
     QCOMPARE(main.statusPanel(2)->text(), u"2026年12月28日 00时00分00秒"_s);
 }
 
+void TestClock::lunarPanelShowsTheWholeText()
+{
+    TestFolder folder;
+    Clock::setSource([] { return QDateTime(QDate(2026, 12, 27), QTime(10, 0)); });
+    RecordingDialogs dialogs;
+    MainWindow main;
+    main.resize(1000, 700);
+    whenModal([](QWidget* login) { login->close(); });
+    main.show();
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
+    tick(main);
+    QLabel* panel = main.statusPanel(3);
+    QCOMPARE(panel->text(), u"丙午 马年十一月十九"_s);
+    QTRY_VERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                 qPrintable(QString::number(panel->width())));
+    QVERIFY(panel->width() >= 50);
+}
+
 void TestClock::titleUpdatesWithoutPicture()
 {
     TestFolder folder;
     QVERIFY(QFile::remove(Background::defaultPicture()));
     RecordingDialogs dialogs;
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     tick(main);

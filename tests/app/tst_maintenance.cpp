@@ -119,7 +119,9 @@ private Q_SLOTS:
     void freeSpaceCheckOnTheTargetsDrive_data();
     void freeSpaceCheckOnTheTargetsDrive();
 
-    void backupNamedByTheClock();
+    void backupGoesToTheChosenFile_data();
+    void backupGoesToTheChosenFile();
+    void dataFileItselfIsNeverTheTarget();
     void secondBackupInOneSecondReplacesFirst();
     void cancelOrDeclineStillLogs_data();
     void cancelOrDeclineStillLogs();
@@ -135,13 +137,20 @@ private Q_SLOTS:
     void backupWhileAnotherProgramHoldsAWriteLock();
     void backupWhileAnotherProcessWrites();
     void interruptedWriteLeftOutOfTheCopy();
+    void damagedFileIsNotBackedUp_data();
     void damagedFileIsNotBackedUp();
+    void damagedIndexIsRebuiltOrNotBackedUp_data();
+    void damagedIndexIsRebuiltOrNotBackedUp();
     void backupKeepsTheDataFileMode_data();
     void backupKeepsTheDataFileMode();
     void fullDiskKeepsTheEarlierBackup();
 
 private:
+    // Where the user's chosen backups go: another folder, as a USB stick is.
+    QString elsewhere(const QString& name) const { return m_elsewhere->filePath(name); }
+
     std::optional<TestFolder> m_folder;
+    std::optional<QTemporaryDir> m_elsewhere;
     std::optional<RecordingDialogs> m_dialogs;
     std::optional<TableLog> m_log;
 };
@@ -150,6 +159,8 @@ void TestMaintenance::init()
 {
     m_folder.emplace();
     QVERIFY(m_folder->isValid());
+    m_elsewhere.emplace();
+    QVERIFY(m_elsewhere->isValid());
     m_dialogs.emplace();
     m_log.emplace();
     Clock::setSource([] { return kMoment; });
@@ -161,6 +172,7 @@ void TestMaintenance::cleanup()
     SystemInfo::setFreeSpaceSource({});
     m_log.reset();
     m_dialogs.reset();
+    m_elsewhere.reset();
     m_folder.reset();
 }
 
@@ -168,14 +180,19 @@ void TestMaintenance::freeSpaceCheckOnTheTargetsDrive_data()
 {
     QTest::addColumn<qint64>("freeSpace");
     QTest::addColumn<bool>("made");
-    QTest::newRow("one byte short") << qint64(-1) << false;
-    QTest::newRow("exactly the size") << qint64(0) << true;
+    QTest::addColumn<bool>("chosen"); // a chosen file in another folder, not the automatic name
+    QTest::newRow("one byte short") << qint64(-1) << false << false;
+    QTest::newRow("exactly the size") << qint64(0) << true << false;
+    QTest::newRow("chosen, one byte short") << qint64(-1) << false << true;
+    QTest::newRow("chosen, exactly the size") << qint64(0) << true << true;
 }
 
 void TestMaintenance::freeSpaceCheckOnTheTargetsDrive()
 {
     QFETCH(qint64, freeSpace);
     QFETCH(bool, made);
+    QFETCH(bool, chosen);
+    const QString target = chosen ? elsewhere(u"备份.db"_s) : m_folder->file(u"261211234126.db"_s);
     const qint64 size =
         QFileInfo(m_folder->dataFile()).size() + QFileInfo(m_folder->dataFile() + u"-wal"_s).size();
     QStringList asked;
@@ -186,46 +203,89 @@ void TestMaintenance::freeSpaceCheckOnTheTargetsDrive()
     // The current folder lies elsewhere; the drive asked about is the backup's.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QDir::rootPath()));
-    const bool copied = Maintenance::AutoBackup(nullptr);
+    const bool copied = chosen ? Maintenance::backupTo(nullptr, target) : Maintenance::AutoBackup(nullptr);
     QDir::setCurrent(previous);
 
     QCOMPARE(copied, made);
-    QCOMPARE(asked, QStringList{QDir(m_folder->path()).absolutePath()});
-    QCOMPARE(backups(*m_folder), made ? QStringList{u"261211234126.db"_s} : QStringList());
+    QCOMPARE(asked, QStringList{QFileInfo(target).absolutePath()});
+    QCOMPARE(QFile::exists(target), made);
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList({u"*.part"_s}), QStringList());
     QCOMPARE(m_dialogs->texts(u"message"_s),
              made ? QStringList() : QStringList{u"磁盘剩余空间太小,不能复制文件!"_s});
     if (!made)
         QCOMPARE(m_dialogs->calls.constFirst().icon, Dialogs::Icon::Critical);
 }
 
-void TestMaintenance::backupNamedByTheClock()
+void TestMaintenance::backupGoesToTheChosenFile_data()
 {
-    m_dialogs->fileNames.enqueue(m_folder->file(u"chosen.bak"_s));
+    QTest::addColumn<QString>("chosen"); // relative to the other folder; empty takes the offer
+    QTest::addColumn<bool>("olderFile"); // a file of that name is there already
+    QTest::newRow("offered name") << QString() << false;
+    QTest::newRow("another folder") << u"备份 十二月.db"_s << false;
+    QTest::newRow("no extension") << u"ZTBak"_s << false;
+    QTest::newRow("over an older backup") << u"zt-backup.db"_s << true;
+}
+
+void TestMaintenance::backupGoesToTheChosenFile()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, olderFile);
+    const QString offered = m_folder->file(u"261211234126.db"_s);
+    const QString target = chosen.isEmpty() ? offered : elsewhere(chosen);
+    if (olderFile)
+        QVERIFY(writeFile(target, pattern(5000)));
+    insertRow(u"khda"_s, {{u"A01"_s, u"K1"_s}, {u"A02"_s, u"张三"_s}});
+    QVERIFY(::chmod(QFile::encodeName(m_folder->dataFile()).constData(), 0640) == 0);
+    m_dialogs->fileNames.enqueue(target);
+
     Maintenance::backupData(nullptr, *m_log);
 
+    // The dialog starts in the program folder under the date-and-time name.
     QCOMPARE(m_dialogs->calls.constFirst().kind, u"save"_s);
     QCOMPARE(m_dialogs->calls.constFirst().caption, u"Quorvel软件工作室软件数据备份..."_s);
-    QCOMPARE(m_dialogs->calls.constFirst().text, u"ZTBak"_s);
-    QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
-    QVERIFY(!QFile::exists(m_folder->file(u"chosen.bak"_s)));
-    QCOMPARE(integrity(m_folder->file(u"261211234126.db"_s)), u"ok"_s);
-    QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"备份成功！！"_s});
+    QCOMPARE(m_dialogs->calls.constFirst().text, offered);
+    QVERIFY(m_dialogs->fileFilters.constFirst().startsWith(u"Quorvel软件工作室软件数据备份 (*.db)"_s));
+    // The whole data file, with its mode, under the chosen name and nowhere else.
+    QCOMPARE(integrity(target), u"ok"_s);
+    QCOMPARE(query(target, u"select A02 from khda"_s), QStringList{u"张三"_s});
+    QCOMPARE(QFileInfo(target).permissions(), QFileInfo(m_folder->dataFile()).permissions());
+    QCOMPARE(backups(*m_folder), chosen.isEmpty() ? QStringList{u"261211234126.db"_s} : QStringList());
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList({u"*.part"_s}), QStringList());
+    // The message names the file in full.
+    QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"备份成功！！\n\n备份文件：%1"_s.arg(target)});
     QCOMPARE(m_dialogs->calls.constLast().caption, u"提示"_s);
     QCOMPARE(logTexts(), QStringList{u"数据备份"_s});
 }
 
+void TestMaintenance::dataFileItselfIsNeverTheTarget()
+{
+    insertRow(u"khda"_s, {{u"A01"_s, u"K1"_s}, {u"A02"_s, u"张三"_s}});
+    // The data file chosen by a path that reaches it another way.
+    m_dialogs->fileNames.enqueue(m_folder->file(u"data/../data/./zt.db"_s));
+
+    Maintenance::backupData(nullptr, *m_log);
+
+    QCOMPARE(m_dialogs->count(u"error"_s), 1);
+    QVERIFY2(m_dialogs->texts(u"error"_s).constFirst().startsWith(u"备份不能写到数据文件本身"_s),
+             qPrintable(m_dialogs->texts(u"error"_s).constFirst()));
+    QCOMPARE(m_dialogs->count(u"message"_s), 0);
+    QCOMPARE(integrity(m_folder->dataFile()), u"ok"_s);
+    QCOMPARE(scalar(u"select A02 from khda"_s).toString(), u"张三"_s);
+}
+
 void TestMaintenance::secondBackupInOneSecondReplacesFirst()
 {
-    m_dialogs->fileNames << u"ZTBak"_s << u"ZTBak"_s;
-    Maintenance::backupData(nullptr, *m_log);
     const QString backup = m_folder->file(u"261211234126.db"_s);
+    m_dialogs->fileNames << backup << backup;
+    Maintenance::backupData(nullptr, *m_log);
     QCOMPARE(query(backup, u"select count(*) from rz"_s), QStringList{u"0"_s});
 
     Maintenance::backupData(nullptr, *m_log);
     // The second copy holds the log row the first command wrote after its copy.
     QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
     QCOMPARE(query(backup, u"select A04 from rz"_s), QStringList{u"数据备份"_s});
-    QCOMPARE(m_dialogs->texts(u"message"_s), (QStringList{u"备份成功！！"_s, u"备份成功！！"_s}));
+    const QString done = u"备份成功！！\n\n备份文件：%1"_s.arg(backup);
+    QCOMPARE(m_dialogs->texts(u"message"_s), (QStringList{done, done}));
 }
 
 void TestMaintenance::cancelOrDeclineStillLogs_data()
@@ -296,7 +356,7 @@ void TestMaintenance::tooLittleSpaceCopiesAndDeletesNothing()
     QFETCH(QString, logText);
     SystemInfo::setFreeSpaceSource([](const QString&) { return qint64(1024); });
     const int setupRows = count(u"setup"_s);
-    m_dialogs->fileNames.enqueue(u"ZTBak"_s);
+    m_dialogs->fileNames.enqueue(m_folder->file(u"261211234126.db"_s));
     m_dialogs->answers.enqueue(true);
 
     command(nullptr, *m_log);
@@ -319,7 +379,7 @@ void TestMaintenance::copyErrorStopsAndReopens()
     const QString backup = m_folder->file(u"261211234126.db"_s);
     QVERIFY(QDir().mkdir(backup));
     const int setupRows = count(u"setup"_s);
-    m_dialogs->fileNames.enqueue(u"ZTBak"_s);
+    m_dialogs->fileNames.enqueue(backup);
     m_dialogs->answers.enqueue(true);
 
     command(nullptr, *m_log);
@@ -473,18 +533,78 @@ void TestMaintenance::interruptedWriteLeftOutOfTheCopy()
     QCOMPARE(query(backup, u"select count(*) from kddinfo"_s), QStringList{u"0"_s});
 }
 
+void TestMaintenance::damagedFileIsNotBackedUp_data()
+{
+    QTest::addColumn<QString>("chosen"); // in the other folder; empty for the automatic backup
+    QTest::newRow("automatic") << QString();
+    QTest::newRow("chosen file") << u"备份.db"_s;
+}
+
 void TestMaintenance::damagedFileIsNotBackedUp()
 {
+    QFETCH(QString, chosen);
+    const QString target = chosen.isEmpty() ? QString() : elsewhere(chosen);
     QVERIFY(damageTablePages(m_folder->dataFile()));
     QString message;
     try {
-        Maintenance::AutoBackup(nullptr);
+        if (target.isEmpty())
+            Maintenance::AutoBackup(nullptr);
+        else
+            Maintenance::backupTo(nullptr, target);
     } catch (const ZtError& error) {
         message = error.message();
     }
     QVERIFY2(message.startsWith(u"数据文件已损坏，没有备份"_s), qPrintable(message));
     QCOMPARE(backups(*m_folder), QStringList());
     QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp_data()
+{
+    QTest::addColumn<bool>("rebuild"); // the answer to the offer to rebuild the indexes
+    QTest::newRow("rebuilt, then backed up") << true;
+    QTest::newRow("declined: no backup") << false;
+}
+
+void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp()
+{
+    QFETCH(bool, rebuild);
+    const QString dataFile = m_folder->dataFile();
+    QVERIFY(damageIndexPage(dataFile));
+    // The damage passes the quick check the start makes, and shows in the full one.
+    QCOMPARE(query(dataFile, u"PRAGMA quick_check"_s), QStringList{u"ok"_s});
+    QVERIFY2(integrity(dataFile).contains(u"missing from index khda_A02"_s), qPrintable(integrity(dataFile)));
+    OpenDataFile();
+    // The damaged index hides a customer from a search by name.
+    QCOMPARE(scalar(u"select count(*) from khda where A02=?"_s, {u"客户名0100"_s}).toInt(), 0);
+
+    m_dialogs->fileNames.enqueue(m_folder->file(u"备份"_s));
+    m_dialogs->answers.enqueue(rebuild);
+    Maintenance::backupData(nullptr, *m_log);
+
+    const QStringList questions = m_dialogs->texts(u"question"_s);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(u"索引已损坏"_s) && questions.first().contains(u"khda_A02"_s),
+             qPrintable(questions.first()));
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
+    if (rebuild) {
+        QCOMPARE(m_log->written, QStringList{u"数据备份"_s});
+        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"备份成功！！"_s});
+        QCOMPARE(m_dialogs->count(u"error"_s), 0);
+        QCOMPARE(integrity(dataFile), u"ok"_s);
+        QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
+        QCOMPARE(integrity(m_folder->file(u"261211234126.db"_s)), u"ok"_s);
+        QCOMPARE(scalar(u"select count(*) from khda where A02=?"_s, {u"客户名0100"_s}).toInt(), 1);
+    } else {
+        // Never called a success; the file is left as it was.
+        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList());
+        const QStringList errors = m_dialogs->texts(u"error"_s);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(u"数据文件的索引已损坏，没有备份"_s), qPrintable(errors.first()));
+        QCOMPARE(backups(*m_folder), QStringList());
+        QVERIFY(integrity(dataFile) != u"ok"_s);
+    }
 }
 
 void TestMaintenance::backupKeepsTheDataFileMode_data()

@@ -452,12 +452,13 @@ void TestServerBackup::backupHoldsTheServersRows()
         Maintenance::clearData(nullptr, log);
         QCOMPARE(scalar(u"select count(*) from setup"_s).toInt(), 0);
     } else {
-        dialogs.fileNames.enqueue(u"备份"_s);
+        dialogs.fileNames.enqueue(folder.file(u"备份.db"_s));
         Maintenance::backupData(nullptr, log);
     }
     QCOMPARE(dialogs.count(u"error"_s), 0);
-    const QStringList files = QDir(folder.path()).entryList({u"????????????.db*"_s}, QDir::Files);
-    QCOMPARE(files.size(), 1);
+    const QStringList files =
+        QDir(folder.path()).entryList({u"????????????.db*"_s, u"备份.db*"_s}, QDir::Files);
+    QCOMPARE(files, QStringList{clearing ? files.value(0) : u"备份.db"_s});
     QVERIFY(files[0].endsWith(u".db"_s));
 
     Db::openFile(folder.file(files[0]));

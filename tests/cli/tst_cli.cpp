@@ -84,6 +84,7 @@ private Q_SLOTS:
     void exitCodes_data();
     void exitCodes();
     void executablePrintsWithoutDisplay();
+    void versionIsTheProjects();
 };
 
 void TestCommandLine::criteriaFindWhatTheWindowFinds_data()
@@ -172,7 +173,8 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
                     u"--marked"_s, u"--program-dir"_s, folder.path()});
 
     QCOMPARE(outcome.code, 0);
-    QVERIFY2(outcome.out.contains(u"已打印 4 张"_s), qPrintable(outcome.out));
+    QVERIFY2(outcome.out.contains(u"已打印 4 张"_s) && outcome.out.contains(u"Printed 4 pages"_s),
+             qPrintable(outcome.out));
     QStringList receivers;
     for (const PdfText::Page& page : PdfText::read(pdf)) {
         QString name;
@@ -245,7 +247,10 @@ void TestCommandLine::exitCodes_data()
         << QStringList{u"--template"_s, u"ZT"_s, u"--program-dir"_s, u"empty"_s} << 2 << u"找不到数据文件"_s;
     QTest::newRow("unwritable output")
         << QStringList{u"--template"_s, u"ZT"_s, u"--pdf"_s, u"blocker/out.pdf"_s} << 3
-        << u"无法写入PDF文件"_s;
+        << u"不是文件夹, 无法写入PDF文件"_s;
+    QTest::newRow("output folder missing")
+        << QStringList{u"--template"_s, u"ZT"_s, u"--pdf"_s, u"empty/no-such-folder/out.pdf"_s} << 3
+        << u"不存在, 无法写入PDF文件。\nThe folder "_s;
 }
 
 void TestCommandLine::exitCodes()
@@ -260,7 +265,7 @@ void TestCommandLine::exitCodes()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (QString& argument : arguments) {
-        if (argument == u"empty"_s || argument.startsWith(u"blocker/"_s))
+        if (argument == u"empty"_s || argument.startsWith(u"blocker/"_s) || argument.startsWith(u"empty/"_s))
             argument = folder.file(argument);
     }
     const QString pdf = folder.file(u"out.pdf"_s);
@@ -298,6 +303,28 @@ void TestCommandLine::executablePrintsWithoutDisplay()
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(PdfText::read(pdf).size(), 7);
     QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 7);
+}
+
+void TestCommandLine::versionIsTheProjects()
+{
+    const QString expected = u"kddprint "_s + QStringLiteral(ZT_PROJECT_VERSION);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KDDPRINT_EXECUTABLE), {u"--version"_s});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u"\n"_s);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+
+    // The manual page's header names the same version.
+    QFile manual(QStringLiteral(ZT_MANUAL_PAGE));
+    QVERIFY2(manual.open(QIODevice::ReadOnly), qPrintable(manual.fileName()));
+    const QString header = QString::fromUtf8(manual.readLine());
+    QVERIFY2(header.startsWith(u".TH KDDPRINT 1 "_s) && header.contains(u"\"%1\""_s.arg(expected)),
+             qPrintable(header));
 }
 
 ZT_TEST(TestCommandLine)

@@ -12,6 +12,7 @@ class TestExchangeCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void importReportsAndLogs();
+    void orderExportAsAShopGetsIt();
     void exportWritesTheBookAndLogs();
     void badArguments_data();
     void badArguments();
@@ -28,10 +29,43 @@ void TestExchangeCommands::importReportsAndLogs()
     const Outcome outcome =
         runCommand({u"import"_s, u"--book"_s, u"units"_s, file, u"--program-dir"_s, folder.path()});
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.out, u"导入 1 条，跳过 1 条（重复 1）\n第 2 行: 编码 D1 已存在\n"_s);
+    QCOMPARE(outcome.out,
+             u"导入 1 条，跳过 1 条（重复 1）\nImported 1, skipped 1\n第 2 行: 编码 D1 已存在\n"_s);
     QCOMPARE(rows(u"select A01, A02, A10 from dwda order by A01"_s),
              (QList<QStringList>{{u"D1"_s, u"本店"_s, u""_s}, {u"D2"_s, u"分店"_s, u"王"_s}}));
     QCOMPARE(logTexts(), QStringList{u"导入单位档案"_s});
+}
+
+// An order export as the big marketplaces write it: a title row and a blank row above the
+// header, 联系电话 (landline, mostly empty) beside
+// 联系手机, numbers protected as ="…", and a totals row at the end.
+void TestExchangeCommands::orderExportAsAShopGetsIt()
+{
+    TestFolder folder;
+    const QString file = folder.file(u"orders.csv"_s);
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write(
+        u"订单导出 2026-12-01,,,,,,\r\n"
+        ",,,,,,\r\n"
+        "订单编号,收货人姓名,收货地址 ,联系电话 ,联系手机,宝贝标题 ,买家留言\r\n"
+        "=\"3012345678901234\",张三,广东省深圳市南山区科技园路1号,,'13800138000,毛巾,\r\n"
+        "=\"3012345678901235\",李四,浙江省杭州市西湖区文三路90号,0571-88886666,=\"13900139000\",茶叶,尽快\r\n"
+        ",,,,,,\r\n"
+        "合计,,,,,共 2 件,\r\n"_s.toUtf8());
+    csv.close();
+    const Outcome outcome =
+        runCommand({u"import"_s, u"--book"_s, u"waybills"_s, file, u"--program-dir"_s, folder.path()});
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(
+        outcome.out,
+        u"导入 2 条，跳过 2 条（空行 1，合计行 1）\nImported 2, skipped 2\n"
+        "标题行是第 3 行，上面的行未导入。\nThe header is line 3; the lines above it were not imported.\n"
+        "未导入的列: 订单编号, 买家留言\nColumns not imported: 订单编号, 买家留言\n"
+        "第 6 行: 空行（只有分隔符）\n第 7 行: 合计行\n"_s);
+    QCOMPARE(rows(u"select A16, A03, A04, A11 from kddinfo order by A04"_s),
+             (QList<QStringList>{{u"张三"_s, u""_s, u"13800138000"_s, u"毛巾"_s},
+                                 {u"李四"_s, u"0571-88886666"_s, u"13900139000"_s, u"茶叶"_s}}));
 }
 
 void TestExchangeCommands::exportWritesTheBookAndLogs()

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,4 +87,42 @@ void TestDataGrid::unreadableRowsAreReported()
 }
 
 ZT_TEST(TestDataGrid)
+
+// The row numbers down the left edge of a list show whole, however many rows it holds.
+class TestGridRowNumbers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowNumbersShowWhole_data();
+    void rowNumbersShowWhole();
+};
+
+void TestGridRowNumbers::rowNumbersShowWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("9 rows") << 9;
+    QTest::newRow("12 rows") << 12;
+    QTest::newRow("150 rows") << 150;
+}
+
+void TestGridRowNumbers::rowNumbersShowWhole()
+{
+    QFETCH(int, rows);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    for (int row = 0; row < rows; ++row)
+        insertRow(u"khda"_s, {{u"A01"_s, u"K%1"_s.arg(row)}, {u"A02"_s, u"客户%1"_s.arg(row)}});
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.open(u"select A01, A02 from khda order by A00"_s);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    QHeaderView* numbers = grid.verticalHeader();
+    const QString last = QString::number(rows);
+    QTRY_VERIFY2(numbers->width() >= numbers->fontMetrics().horizontalAdvance(last) + 4,
+                 qPrintable(u"%1 px for %2"_s.arg(numbers->width()).arg(last)));
+    QVERIFY(numbers->width() >= 12);
+}
+
+ZT_TEST(TestGridRowNumbers)
 #include "tst_datagrid.moc"

@@ -14,7 +14,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -85,8 +88,12 @@ private Q_SLOTS:
     void nothingToPrintWithoutResult();
     void threeMarkedRecordsGiveOneFileOfThreePages();
     void previewShowsTheWholeBatch();
+    void pdfChoiceFromTheMenu();
     void cancelAfterTwoPages();
     void failedJobLogsNothing();
+    void recordsStoredOrDeletedMeanwhile_data();
+    void recordsStoredOrDeletedMeanwhile();
+    void longResultPrintsEveryMarkedRecordOnce();
     void printButtonOpensTheMenuMidScreen_data();
     void printButtonOpensTheMenuMidScreen();
     void rightClickOnTheGridOffersTheTemplates();
@@ -211,6 +218,46 @@ void TestBatchPrinting::previewShowsTheWholeBatch()
     QCOMPARE(logTexts(), QStringList(3, u"快递单连续打印"_s));
 }
 
+void TestBatchPrinting::pdfChoiceFromTheMenu()
+{
+    QueryFixture f;
+    NoPrinterInstalled noPrinter;
+    OpenedUrls opened;
+    seedRecords();
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    f.form->grid()->setCurrentRow(1);
+    QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
+    QTemporaryDir elsewhere;
+
+    // Checked through the menu, with the folder chosen in the dialog.
+    QAction* pdf = f.form->pdfItem();
+    QVERIFY(!pdf->isChecked());
+    f.dialogs.fileNames.enqueue(elsewhere.path());
+    pdf->trigger();
+    QCOMPARE(f.dialogs.calls.constLast().kind, u"folder"_s);
+    QVERIFY(pdf->isChecked());
+
+    f.dialogs.actions.enqueue(true);
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+    QCOMPARE(f.dialogs.count(u"error"_s), 0);
+    const QStringList files = QDir(elsewhere.path()).entryList({u"示例快递-*.pdf"_s}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QDir(elsewhere.path()).filePath(files.first());
+    QCOMPARE(receiversOnPages(file), (QStringList{u"赵六"_s, u"李四"_s, u"张三"_s}));
+    const RecordingDialogs::Call note = f.dialogs.calls.constLast();
+    QCOMPARE(note.kind, u"action"_s);
+    QCOMPARE(note.text, u"快递单已打印到 PDF 文件：\n%1"_s.arg(file));
+    QCOMPARE(note.action, u"打开文件夹"_s);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(elsewhere.path())});
+
+    // Every window shares the setting: when another one changes it, the check follows as the
+    // menu opens.
+    PrintOutput::setPdfFolder(QString());
+    Q_EMIT f.form->templateMenu()->aboutToShow();
+    QVERIFY(!pdf->isChecked());
+}
+
 void TestBatchPrinting::cancelAfterTwoPages()
 {
     QueryFixture f;
@@ -249,6 +296,118 @@ void TestBatchPrinting::failedJobLogsNothing()
     QCOMPARE(f.dialogs.count(u"error"_s), 1);
     QVERIFY(f.dialogs.texts(u"error"_s).value(0).contains(u"printed.pdf"_s));
     QCOMPARE(logTexts(), QStringList());
+}
+
+void TestBatchPrinting::recordsStoredOrDeletedMeanwhile_data()
+{
+    QTest::addColumn<QList<int>>("deleted"); // serials another desk deletes after the query
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notes");
+    // 李四 (serial 2) is unmarked; 孙七 (5) is stored by the other desk after the query.
+    QTest::newRow("stored only") << QList<int>{} << QStringList{u"赵六"_s, u"王五"_s, u"张三"_s}
+                                 << QStringList();
+    QTest::newRow("a marked and an unmarked one deleted")
+        << QList<int>{3, 2} << QStringList{u"赵六"_s, u"张三"_s}
+        << QStringList{u"1 条已被其他电脑删除，未打印"_s};
+    QTest::newRow("the newest and the oldest deleted")
+        << QList<int>{4, 1} << QStringList{u"王五"_s} << QStringList{u"2 条已被其他电脑删除，未打印"_s};
+    QTest::newRow("all marked ones deleted")
+        << QList<int>{4, 3, 1} << QStringList() << QStringList{u"3 条已被其他电脑删除，未打印"_s};
+}
+
+void TestBatchPrinting::recordsStoredOrDeletedMeanwhile()
+{
+    QFETCH(QList<int>, deleted);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notes);
+    QueryFixture f;
+    PrintedPdf output;
+    seedRecords(4);
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    f.form->grid()->setCurrentRow(2);
+    QTest::mouseClick(f.form->unmarkCurrentButton(), Qt::LeftButton);
+
+    // Another desk stores a record the same criteria find and deletes some of those shown.
+    {
+        QSqlDatabase other = openOtherConnection(u"other desk"_s);
+        QVERIFY(other.isOpen());
+        QSqlQuery statement(other);
+        QVERIFY(statement.exec(u"insert into kddinfo(A00, A16, A09, A12, A19) "
+                               "values(5, '孙七', '顺达公司', '2026-12-05', '705')"_s));
+        for (int serial : deleted)
+            QVERIFY(statement.exec(u"delete from kddinfo where A00 = %1"_s.arg(serial)));
+    }
+    QSqlDatabase::removeDatabase(u"other desk"_s);
+
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+
+    QCOMPARE(receiversOnPages(output.file), printed);
+    QCOMPARE(logTexts(), QStringList(printed.size(), u"快递单连续打印"_s));
+    QCOMPARE(f.dialogs.texts(u"message"_s), notes);
+    QCOMPARE(f.dialogs.texts(u"error"_s), QStringList());
+}
+
+void TestBatchPrinting::longResultPrintsEveryMarkedRecordOnce()
+{
+    QueryFixture f;
+    PrintedPdf output;
+    // More records than the list reads at first, each with its serial as its barcode.
+    constexpr int kRecords = 450;
+    {
+        Db::Transaction transaction;
+        for (int serial = 1; serial <= kRecords; ++serial)
+            seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
+        transaction.commit();
+    }
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    DataGrid* grid = f.form->grid();
+    QVERIFY(grid->gridModel()->rowCount() < kRecords);
+    const int firstRead = grid->gridModel()->rowCount();
+
+    // Another desk stores two records and deletes two shown ones and two not read yet.
+    {
+        QSqlDatabase other = openOtherConnection(u"other desk"_s);
+        QVERIFY(other.isOpen());
+        QSqlQuery statement(other);
+        for (int serial : {kRecords + 1, kRecords + 2})
+            QVERIFY(statement.exec(u"insert into kddinfo(A00, A16, A09, A12, A19) "
+                                   "values(%1, '新', '发货单位', '2026-12-05', '%1')"_s.arg(serial)));
+        for (int serial : {kRecords, kRecords - 5, 100, 50})
+            QVERIFY(statement.exec(u"delete from kddinfo where A00 = %1"_s.arg(serial)));
+    }
+    QSqlDatabase::removeDatabase(u"other desk"_s);
+    // The list reads on as the user scrolls: each record once, none stored since.
+    QSet<QString> listed;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QString serial = grid->text(row, u"A00"_s);
+        QVERIFY2(!listed.contains(serial), qPrintable(serial));
+        listed.insert(serial);
+        QVERIFY(serial.toInt() <= kRecords);
+    }
+    for (int serial = 1; serial < kRecords - 5; ++serial)
+        QVERIFY(serial == 100 || serial == 50 || listed.contains(QString::number(serial)));
+    QVERIFY(firstRead > 0);
+
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+
+    // Every marked record still there is printed once, newest first.
+    QStringList barcodes;
+    for (const PdfText::Page& page : PdfText::read(output.file)) {
+        const QStringList words = page.texts();
+        const auto receiver = std::find_if(words.cbegin(), words.cend(),
+                                           [](const QString& word) { return word.startsWith(u"收货"_s); });
+        barcodes << (receiver == words.cend() ? QString() : receiver->mid(2));
+    }
+    QStringList expected;
+    for (int serial = kRecords; serial >= 1; --serial) {
+        if (serial != kRecords && serial != kRecords - 5 && serial != 100 && serial != 50)
+            expected << QString::number(serial);
+    }
+    QCOMPARE(barcodes, expected);
+    // The list had read the two newest deleted ones; those it had not are not counted.
+    QCOMPARE(f.dialogs.texts(u"message"_s).size(), 1);
 }
 
 void TestBatchPrinting::printButtonOpensTheMenuMidScreen_data()

@@ -49,8 +49,8 @@ QueryCriteria defaults()
 // Runs the query as the window does and gives the serials found, in result order.
 QList<qint64> found(const QueryCriteria& criteria)
 {
-    QueryStore::prepareForQuery();
-    const BoundStatement select = QueryStore::select(criteria);
+    const qint64 bound = QueryStore::prepareForQuery(criteria).value();
+    const BoundStatement select = QueryStore::select(criteria, bound);
     QSqlQuery query = Db::exec(select.sql, select.values);
     QList<qint64> serials;
     while (query.next())
@@ -68,7 +68,9 @@ private Q_SLOTS:
     void matching();
     void serialBoundsMustBeWholeNumbers_data();
     void serialBoundsMustBeWholeNumbers();
-    void queryMarksTheWholeTable();
+    void queryMarksItsResult();
+    void longResultMarkedStepByStep_data();
+    void longResultMarkedStepByStep();
     void isMarked_data();
     void isMarked();
     void setMarksWritesExactlyTheRecordsGiven_data();
@@ -180,7 +182,7 @@ void TestQueryStore::serialBoundsMustBeWholeNumbers()
     }
 }
 
-void TestQueryStore::queryMarksTheWholeTable()
+void TestQueryStore::queryMarksItsResult()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
@@ -188,17 +190,80 @@ void TestQueryStore::queryMarksTheWholeTable()
     const QStringList marks{QString(), u""_s, u"  "_s, u"x"_s, u"√"_s};
     for (qsizetype index = 0; index < marks.size(); ++index) {
         seedRecord({{u"A00"_s, index + 1},
+                    {u"A16"_s, u"收货方"_s},
+                    {u"A09"_s, u"发货方"_s},
                     {u"A12"_s, u"20%1-01-01"_s.arg(10 + index)},
                     {u"A19"_s, index == 0 ? QVariant() : QVariant(u"B%1"_s.arg(index))}});
         if (!marks[index].isNull())
             storeMark(marks[index], index + 1);
     }
-    QueryStore::prepareForQuery();
-    QCOMPARE(marksNewestFirst(), QStringList(5, u"√"_s));
+    QueryCriteria criteria = defaults();
+    criteria.startDate = QDate(2012, 1, 1);
+    criteria.endDate = QDate(2014, 1, 1);
+    QCOMPARE(QueryStore::prepareForQuery(criteria).value_or(-1), qint64(5));
+    // The data file marks the records found and leaves the others; on the server every record
+    // up to the bound counts as marked for this workstation.
+    QCOMPARE(marksNewestFirst(),
+             Db::onServer() ? QStringList(5, u"√"_s) : (QStringList{u"√"_s, u"√"_s, u"√"_s, u""_s, u""_s}));
+    if (!Db::onServer())
+        QCOMPARE(scalar(u"select count(*) from kddinfo where A20 is null"_s).toInt(), 1);
     QCOMPARE(
         rows(u"select A19, case when A19 is null then 1 else 0 end from kddinfo order by A00"_s),
         (QList<QStringList>{
             {u""_s, u"0"_s}, {u"B1"_s, u"0"_s}, {u"B2"_s, u"0"_s}, {u"B3"_s, u"0"_s}, {u"B4"_s, u"0"_s}}));
+}
+
+void TestQueryStore::longResultMarkedStepByStep_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("stopAt"); // the step whose report answers 取消; -1: none
+    QTest::newRow("unmark") << false << -1;
+    QTest::newRow("mark") << true << -1;
+    QTest::newRow("unmark, stopped at the second step") << false << 2;
+    QTest::newRow("mark, stopped at the last report") << true << 5;
+}
+
+void TestQueryStore::longResultMarkedStepByStep()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, stopAt);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    // Serials far apart, so that the result spans several steps of serials: records of the
+    // month, one of another month, one of another sender.
+    const QList<qint64> serials{10, 25000, 50000, 75000, 100000};
+    {
+        Db::Transaction transaction;
+        for (qint64 serial : serials) {
+            seedRecord({{u"A00"_s, serial},
+                        {u"A16"_s, u"张三"_s},
+                        {u"A09"_s, serial == 50000 ? u"远方贸易"_s : u"顺达公司"_s},
+                        {u"A19"_s, u"7%1"_s.arg(serial)},
+                        {u"A12"_s, serial == 75000 ? u"2026-11-30"_s : u"2026-12-02"_s}});
+        }
+        transaction.commit();
+    }
+    const QString before = marked ? u"x"_s : u"√"_s;
+    const QString after = marked ? u"√"_s : u""_s;
+    storeMark(before);
+    QueryCriteria criteria = defaults();
+    criteria.senderName = u"顺达"_s;
+    criteria.serialTo = u"1000000"_s;
+    // Only those up to the bound: 100000 is stored "after the query".
+    const qint64 bound = 99999;
+
+    QList<int> reports;
+    const bool done = QueryStore::setMarksOfResult(criteria, bound, marked, [&](int step, int total) {
+        reports << step;
+        return step != stopAt && total == 5;
+    });
+
+    QCOMPARE(done, stopAt < 0);
+    QCOMPARE(reports.first(), 0);
+    QCOMPARE(reports.last(), stopAt < 0 ? 5 : stopAt);
+    const QStringList changed = serialsMarked(after);
+    QCOMPARE(changed, done ? (QStringList{u"25000"_s, u"10"_s}) : QStringList());
+    QCOMPARE(serialsMarked(before).size(), done ? 3 : 5);
 }
 
 void TestQueryStore::isMarked_data()
@@ -293,7 +358,7 @@ void TestQueryStore::markingTheResultWritesExactlyItsRecords()
                 {u"A12"_s, u"2026-12-04"_s}});
     storeMark(before);
 
-    QueryStore::setMarksOfResult(criteria, result.first(), marked);
+    QVERIFY(QueryStore::setMarksOfResult(criteria, result.first(), marked));
 
     const QStringList changed = serialsMarked(after);
     QStringList expected;

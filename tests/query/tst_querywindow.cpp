@@ -160,8 +160,10 @@ void TestQueryWindow::defaultQuery()
     const QHeaderView* header = grid->horizontalHeader();
     QCOMPARE(grid->gridModel()->headerData(header->logicalIndex(0), Qt::Horizontal).toString(), u"选中"_s);
     QCOMPARE(grid->gridModel()->headerData(header->logicalIndex(1), Qt::Horizontal).toString(), u"序号"_s);
-    // Every record of the table is marked, found or not.
-    QCOMPARE(storedMarks(), QStringList(6, u"√"_s));
+    // The records found are marked; on the data file the others keep their marks, on the
+    // server every record up to the newest counts as marked for this workstation.
+    const QString m = u"√"_s;
+    QCOMPARE(storedMarks(), Db::onServer() ? QStringList(6, m) : (QStringList{m, m, u""_s, m, u""_s, m}));
     QCOMPARE(f.dialogs.calls.size(), 0);
 }
 
@@ -242,8 +244,8 @@ void TestQueryWindow::emptiedSerialBox()
     QVERIFY(!f.form->grid()->isOpen());
     QCOMPARE(f.form->grid()->gridModel()->rowCount(), 0);
     QVERIFY(f.form->isVisible());
-    // The table was marked before the criteria were read, as for every query.
-    QCOMPARE(storedMarks(), QStringList{u"√"_s});
+    // Criteria that cannot be read stop the query before it marks anything.
+    QCOMPARE(storedMarks(), QStringList{u""_s});
 }
 
 void TestQueryWindow::templateMenu_data()
@@ -266,19 +268,22 @@ void TestQueryWindow::templateMenu()
     QMenu* menu = f.form->templateMenu();
     QCOMPARE(f.form->grid()->contextMenu(), menu);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), names.size() + 5);
+    QCOMPARE(actions.size(), names.size() + 6);
     QStringList read;
     for (const QAction* item : actions.mid(0, names.size())) {
         QVERIFY(item->text().startsWith(u"    "_s));
         read << RecordPrinting::templateName(item);
     }
     QCOMPARE(read, names);
-    QVERIFY(actions.value(names.size())->isSeparator());
-    QCOMPARE(actions.value(names.size() + 1), f.form->locateAction());
-    QCOMPARE(actions.value(names.size() + 1)->text(), u"条型码定位查询"_s);
+    // The PDF choice sits right below the templates.
+    QCOMPARE(actions.value(names.size()), f.form->pdfItem());
+    QCOMPARE(f.form->pdfItem()->text(), u"打印到 PDF 文件"_s);
+    QVERIFY(actions.value(names.size() + 1)->isSeparator());
+    QCOMPARE(actions.value(names.size() + 2), f.form->locateAction());
+    QCOMPARE(actions.value(names.size() + 2)->text(), u"条型码定位查询"_s);
     // The export of the result comes last, after a separator.
-    QVERIFY(actions.value(names.size() + 2)->isSeparator());
-    QCOMPARE(actions.mid(names.size() + 3),
+    QVERIFY(actions.value(names.size() + 3)->isSeparator());
+    QCOMPARE(actions.mid(names.size() + 4),
              (QList<QAction*>{f.form->exportResultAction(), f.form->exportMarkedAction()}));
 }
 
@@ -291,7 +296,7 @@ void TestQueryWindow::templateMenuBuiltOnce()
     f.form->show();
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     QCOMPARE(f.form->templateItems().size(), 1);
-    QCOMPARE(f.form->templateMenu()->actions().size(), 6);
+    QCOMPARE(f.form->templateMenu()->actions().size(), 7);
 }
 
 void TestQueryWindow::labelsOpenTheBooks_data()

@@ -6,6 +6,7 @@
 #include "PdfText.h"
 #include "PrintOutput.h"
 
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 struct PrintedPdf {
@@ -18,4 +19,13 @@ struct PrintedPdf {
     PrintedPdf& operator=(const PrintedPdf&) = delete;
 
     QList<PdfText::Page> pages() const { return PdfText::read(file); }
+};
+
+// While it lives, the machine has no printer installed: printing that is not pointed at a PDF
+// file meets "no default printer".
+struct NoPrinterInstalled {
+    NoPrinterInstalled() { PrintOutput::setDefaultPrinter(QPrinterInfo()); }
+    ~NoPrinterInstalled() { PrintOutput::setDefaultPrinter(std::nullopt); }
+    NoPrinterInstalled(const NoPrinterInstalled&) = delete;
+    NoPrinterInstalled& operator=(const NoPrinterInstalled&) = delete;
 };

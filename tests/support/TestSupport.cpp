@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -83,6 +84,35 @@ bool damageTablePages(const QString& path)
            file.write(QByteArray(kPages, '\x5a')) == kPages;
 }
 
+bool damageIndexPage(const QString& path)
+{
+    Db::Transaction transaction;
+    for (int row = 0; row < 200; ++row)
+        insertRow(u"khda"_s, {{u"A01"_s, u"K%1"_s.arg(row)},
+                              {u"A02"_s, u"客户名%1"_s.arg(row, 4, 10, QLatin1Char('0'))}});
+    transaction.commit();
+    const int pageSize = scalar(u"PRAGMA page_size"_s).toInt();
+    Db::exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    Db::close();
+    QFile file(path);
+    if (pageSize <= 0 || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // The name is in the table's page and in the index's; the index page is the one whose
+    // header says so (0x0a: index leaf, 0x02: index interior; page 1 has its header at 100).
+    const QByteArray name = u"客户名0100"_s.toUtf8();
+    for (qsizetype at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        const qsizetype page = at / pageSize;
+        const char type = bytes.at(page * pageSize + (page == 0 ? 100 : 0));
+        if (type != '\x0a' && type != '\x02')
+            continue;
+        // 0100 becomes 0101: still in order before the real 0101, whose row comes later.
+        const qsizetype digit = at + name.size() - 1;
+        return file.seek(digit) && file.write("1", 1) == 1 && file.flush();
+    }
+    return false;
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     struct rlimit limit {};
@@ -102,6 +132,20 @@ FileSizeLimit::~FileSizeLimit()
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::signal(SIGXFSZ, m_previousHandler);
+}
+
+bool makeSampleFile(const QString& kind, const QString& path)
+{
+    // The system's Python, with nothing but its own modules.
+    const QString interpreter =
+        QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+    QProcess python;
+    python.start(interpreter, {QStringLiteral(ZT_SAMPLE_FILES_SCRIPT), kind, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return false;
+    }
+    return QFileInfo(path).isFile();
 }
 
 namespace TestServer {
@@ -283,30 +327,54 @@ int RecordingDialogs::count(const QString& kind) const
 
 void RecordingDialogs::message(QWidget*, const QString& caption, const QString& text, Icon icon)
 {
-    calls.append({u"message"_s, caption, text, icon});
+    calls.append({u"message"_s, caption, text, icon, QString()});
+}
+
+OpenedUrls::OpenedUrls()
+{
+    QDesktopServices::setUrlHandler(u"file"_s, this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+}
+
+bool RecordingDialogs::messageWithAction(QWidget*, const QString& caption, const QString& text, Icon icon,
+                                         const QString& action)
+{
+    calls.append({u"action"_s, caption, text, icon, action});
+    return !actions.isEmpty() && actions.dequeue();
 }
 
 void RecordingDialogs::error(QWidget*, const QString& text)
 {
-    calls.append({u"error"_s, QString(), text, Icon::Critical});
+    calls.append({u"error"_s, QString(), text, Icon::Critical, QString()});
 }
 
 bool RecordingDialogs::question(QWidget*, const QString& caption, const QString& text)
 {
-    calls.append({u"question"_s, caption, text, Icon::None});
+    calls.append({u"question"_s, caption, text, Icon::None, QString()});
     return !answers.isEmpty() && answers.dequeue();
 }
 
 Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption, const QString& text)
 {
-    calls.append({u"askToSave"_s, caption, text, Icon::None});
+    calls.append({u"askToSave"_s, caption, text, Icon::None, QString()});
     return saveChoices.isEmpty() ? SaveChoice::Cancel : saveChoices.dequeue();
+}
+
+int RecordingDialogs::choose(QWidget*, const QString& caption, const QString& text,
+                             const QStringList& buttons)
+{
+    calls.append({u"choose"_s, caption, text + u"\n["_s + buttons.join(u"] ["_s) + u']', Icon::None});
+    return choices.isEmpty() ? int(buttons.size() - 1) : choices.dequeue();
 }
 
 QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start,
                                        const QString& filter)
 {
-    calls.append({u"open"_s, title, start, Icon::None});
+    calls.append({u"open"_s, title, start, Icon::None, QString()});
     fileFilters << filter;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
@@ -314,14 +382,20 @@ QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QSt
 QString RecordingDialogs::saveFileName(QWidget*, const QString& title, const QString& start,
                                        const QString& filter)
 {
-    calls.append({u"save"_s, title, start, Icon::None});
+    calls.append({u"save"_s, title, start, Icon::None, QString()});
     fileFilters << filter;
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString RecordingDialogs::folderName(QWidget*, const QString& title, const QString& start)
+{
+    calls.append({u"folder"_s, title, start, Icon::None, QString()});
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
 bool RecordingDialogs::chooseFont(QWidget*, QFont& font, QColor& colour)
 {
-    calls.append({u"font"_s, QString(), font.family(), Icon::None});
+    calls.append({u"font"_s, QString(), font.family(), Icon::None, QString()});
     if (fontChoices.isEmpty())
         return false;
     fontChoices.dequeue()(font, colour);
@@ -330,7 +404,7 @@ bool RecordingDialogs::chooseFont(QWidget*, QFont& font, QColor& colour)
 
 bool RecordingDialogs::inputText(QWidget*, const QString& caption, const QString& prompt, QString& answer)
 {
-    calls.append({u"input"_s, caption, prompt, Icon::None});
+    calls.append({u"input"_s, caption, prompt, Icon::None, QString()});
     if (inputs.isEmpty() || inputs.head().isNull()) {
         if (!inputs.isEmpty())
             inputs.dequeue();
@@ -342,14 +416,14 @@ bool RecordingDialogs::inputText(QWidget*, const QString& caption, const QString
 
 void RecordingDialogs::preview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
 {
-    calls.append({u"preview"_s, QString(), QString(), Icon::None});
+    calls.append({u"preview"_s, QString(), QString(), Icon::None, QString()});
     if (onPreview)
         onPreview(printer, paint);
 }
 
 std::unique_ptr<Dialogs::Progress> RecordingDialogs::progress(QWidget*, const QString& caption, int total)
 {
-    calls.append({u"progress"_s, caption, QString::number(total), Icon::None});
+    calls.append({u"progress"_s, caption, QString::number(total), Icon::None, QString()});
     class Recorded final : public Progress {
     public:
         explicit Recorded(RecordingDialogs& owner) : m_owner(owner) {}

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -90,6 +91,13 @@ QStringList logTexts();
 // not be written.
 bool damageTablePages(const QString& path);
 
+// Fills the customers book (names 客户名0000 to 客户名0199), closes the shared connection and
+// changes one byte of the index khda_A02 in the data file at path, as a failing disk may: the
+// entry of 客户名0100 then names 客户名0101. The pages stay well formed, so SQLite's quick
+// check passes; only its integrity check finds the row missing from the index. False when the
+// index entry could not be found or the file not written.
+bool damageIndexPage(const QString& path);
+
 // While it lives, writing a file past bytes fails part way, as on a full disk: the process's
 // file size limit, with the signal that limit raises ignored.
 class FileSizeLimit {
@@ -106,16 +114,21 @@ private:
     bool m_set = false;
 };
 
+// Makes a file of the kind at path with hostile_files.py (beside this file): "zipbomb",
+// "farcolumn", "ods", "docx", "numbers". False when the generator failed.
+bool makeSampleFile(const QString& kind, const QString& path);
+
 // The dialog seam for tests: every call is noted; answers come from queues the test fills.
 // An empty queue answers Cancel (question, font, input) or an empty file name.
 class RecordingDialogs : public Dialogs {
 public:
     struct Call {
-        QString
-            kind; // "message", "error", "question", "askToSave", "open", "save", "font", "input", "preview"
+        QString kind; // "message", "action" (a message with an action button), "error", "question",
+                      // "askToSave", "choose", "open", "save", "folder", "font", "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        QString action; // the action button's text of an "action" call
     };
 
     RecordingDialogs();           // installs itself
@@ -123,9 +136,11 @@ public:
 
     QList<Call> calls;
     QQueue<bool> answers;           // question
+    QQueue<bool> actions;           // message with an action button: true presses it; empty: OK
     QStringList fileFilters;        // the type filter of each open and save dialog, in order
     QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
-    QQueue<QString> fileNames;      // open and save
+    QQueue<int> choices;            // choose: the button's index; empty answers the last (the way out)
+    QQueue<QString> fileNames;      // open, save and folder
     QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
     // Called with the printer and the paint function of each preview (default: paints once
@@ -142,17 +157,35 @@ public:
     int count(const QString& kind) const;
 
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    bool messageWithAction(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                           const QString& action) override;
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
+    QString folderName(QWidget* parent, const QString& title, const QString& start) override;
     bool chooseFont(QWidget* parent, QFont& font, QColor& colour) override;
     bool inputText(QWidget* parent, const QString& caption, const QString& prompt, QString& answer) override;
     void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
     std::unique_ptr<Progress> progress(QWidget* parent, const QString& caption, int total) override;
+};
+
+// While it lives, the files and folders the program hands to the desktop's programs
+// (QDesktopServices::openUrl of a file URL) are noted here instead of opened.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls();
+    ~OpenedUrls() override;
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
 };
 
 // A log writer for windows tested without the main window: writes real rows to table rz

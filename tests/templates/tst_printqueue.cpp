@@ -68,15 +68,15 @@ QRect inkInPoints(const QString& pdfFile, const QString& scratch)
 
 } // namespace
 
-// One record printed through the system's real print queue, a CUPS-PDF printer set up as the
-// default by scripts/print-queue.sh; the produced file shows the page size and orientation the
-// job asked for. Elsewhere the test is skipped, so it never prints on paper.
+// One record printed through the system's real print queue, a CUPS-PDF printer that
+// scripts/print-queue.sh adds for the run and names in ZT_TEST_PRINTER; the produced file shows the page size
+// and orientation the job asked for. Elsewhere the test is skipped, so it never prints on paper.
 class TestPrintQueue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void printsThroughTheDefaultQueue_data();
-    void printsThroughTheDefaultQueue();
+    void printsThroughTheTestQueue_data();
+    void printsThroughTheTestQueue();
 
 private:
     QPrinterInfo m_printer;
@@ -86,11 +86,14 @@ private:
 void TestPrintQueue::initTestCase()
 {
     Fonts::install();
-    m_printer = QPrinterInfo::defaultPrinter();
+    // The queue is named explicitly: the machine's default printer may be a real one.
+    const QString queue = qEnvironmentVariable("ZT_TEST_PRINTER");
+    if (!queue.isEmpty())
+        m_printer = QPrinterInfo::printerInfo(queue);
     m_folder = cupsPdfFolder();
 }
 
-void TestPrintQueue::printsThroughTheDefaultQueue_data()
+void TestPrintQueue::printsThroughTheTestQueue_data()
 {
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<QPointF>("offset"); // the queue's calibration, millimetres right and down
@@ -100,12 +103,12 @@ void TestPrintQueue::printsThroughTheDefaultQueue_data()
     QTest::newRow("calibrated queue") << false << QPointF(-4, 6);
 }
 
-void TestPrintQueue::printsThroughTheDefaultQueue()
+void TestPrintQueue::printsThroughTheTestQueue()
 {
     QFETCH(bool, landscape);
     QFETCH(QPointF, offset);
     if (m_printer.isNull() || !m_printer.makeAndModel().contains(u"CUPS-PDF"_s, Qt::CaseInsensitive))
-        QSKIP("No CUPS-PDF queue is the default printer (scripts/print-queue.sh start sets one up)");
+        QSKIP("ZT_TEST_PRINTER names no CUPS-PDF queue (scripts/print-queue.sh start adds one)");
     TestFolder folder;
     QVERIFY(folder.isValid());
     QTemporaryDir scratch;

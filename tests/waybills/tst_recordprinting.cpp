@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,10 @@ private Q_SLOTS:
     void rightClickPrintsTheRowClicked();
     void nothingToPrintOnAnEmptyList();
     void refusedLogRowAfterPrintingIsShown();
+    void pdfChoiceFromTheMenu_data();
+    void pdfChoiceFromTheMenu();
+    void noPrinterOffersPdf_data();
+    void noPrinterOffersPdf();
     void printButtonOpensTheMenuMidScreen_data();
     void printButtonOpensTheMenuMidScreen();
     void menuPoint_data();
@@ -90,8 +95,12 @@ void TestRecordPrinting::templateItems()
         read << RecordPrinting::templateName(item);
     }
     QCOMPARE(read, names);
-    QVERIFY(actions.value(names.size())->isSeparator());
-    QCOMPARE(actions.value(names.size() + 1), f.form->fetchAction());
+    // The PDF choice sits right below the templates.
+    QCOMPARE(actions.value(names.size()), f.form->pdfItem());
+    QCOMPARE(f.form->pdfItem()->text(), u"打印到 PDF 文件"_s);
+    QVERIFY(f.form->pdfItem()->isCheckable());
+    QVERIFY(actions.value(names.size() + 1)->isSeparator());
+    QCOMPARE(actions.value(names.size() + 2), f.form->fetchAction());
     QCOMPARE(actions.last(), f.form->locateAction());
     // What the menu shows is the name as typed: no character became an accelerator mark.
     for (qsizetype index = 0; index < names.size(); ++index) {
@@ -185,6 +194,97 @@ void TestRecordPrinting::refusedLogRowAfterPrintingIsShown()
     QVERIFY2(errors.first().contains(refusal), qPrintable(errors.first()));
     QVERIFY(f.form->isVisible());
     QCOMPARE(logTexts(), QStringList());
+}
+
+void TestRecordPrinting::pdfChoiceFromTheMenu_data()
+{
+    QTest::addColumn<bool>("openFolder"); // the user presses 打开文件夹 in the closing note
+    QTest::newRow("note confirmed") << false;
+    QTest::newRow("folder opened") << true;
+}
+
+void TestRecordPrinting::pdfChoiceFromTheMenu()
+{
+    QFETCH(bool, openFolder);
+    EntryFixture f;
+    NoPrinterInstalled noPrinter;
+    OpenedUrls opened;
+    replaceTemplates({u"ZT"_s});
+    seedRecord({{u"A16"_s, u"张三"_s}});
+    QVERIFY(f.open());
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(u"快递单 PDF"_s);
+    QVERIFY(QDir().mkpath(chosen));
+
+    // Checking the item asks for the folder.
+    QAction* pdf = f.form->pdfItem();
+    QVERIFY(!pdf->isChecked());
+    f.dialogs.fileNames.enqueue(chosen);
+    pdf->trigger();
+    QCOMPARE(f.dialogs.calls.constLast().kind, u"folder"_s);
+    QVERIFY(pdf->isChecked());
+    QCOMPARE(PrintOutput::pdfFolder(), chosen);
+
+    // A print goes into the folder and says where, with the button that opens it.
+    f.dialogs.actions.enqueue(openFolder);
+    f.form->templateItems().value(0)->trigger();
+    const QStringList files = QDir(chosen).entryList({u"ZT-*.pdf"_s}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QDir(chosen).filePath(files.first());
+    QVERIFY(PdfText::read(file).value(0).find(u"张三"_s));
+    QCOMPARE(f.dialogs.count(u"error"_s), 0);
+    const RecordingDialogs::Call note = f.dialogs.calls.constLast();
+    QCOMPARE(note.kind, u"action"_s);
+    QCOMPARE(note.text, u"快递单已打印到 PDF 文件：\n%1"_s.arg(file));
+    QCOMPARE(note.action, u"打开文件夹"_s);
+    QCOMPARE(opened.urls, openFolder ? QList<QUrl>{QUrl::fromLocalFile(chosen)} : QList<QUrl>());
+    QCOMPARE(logTexts(), QStringList{u"快递单打印"_s});
+
+    // Unchecking sends printing back to the printer.
+    pdf->trigger();
+    QVERIFY(!pdf->isChecked());
+    QCOMPARE(PrintOutput::pdfFolder(), QString());
+}
+
+void TestRecordPrinting::noPrinterOffersPdf_data()
+{
+    QTest::addColumn<bool>("offerTaken");   // 打印到 PDF 文件 pressed in the error box
+    QTest::addColumn<bool>("folderChosen"); // then a folder chosen
+    QTest::newRow("offer taken") << true << true;
+    QTest::newRow("folder dialog cancelled") << true << false;
+    QTest::newRow("offer declined") << false << false;
+}
+
+void TestRecordPrinting::noPrinterOffersPdf()
+{
+    QFETCH(bool, offerTaken);
+    QFETCH(bool, folderChosen);
+    EntryFixture f;
+    NoPrinterInstalled noPrinter;
+    replaceTemplates({u"ZT"_s});
+    seedRecord({{u"A16"_s, u"张三"_s}});
+    QVERIFY(f.open());
+    QTemporaryDir elsewhere;
+    f.dialogs.actions.enqueue(offerTaken);
+    if (folderChosen)
+        f.dialogs.fileNames.enqueue(elsewhere.path());
+
+    f.form->templateItems().value(0)->trigger();
+
+    const RecordingDialogs::Call offer = f.dialogs.calls.constFirst();
+    QCOMPARE(offer.kind, u"action"_s);
+    QCOMPARE(offer.icon, Dialogs::Icon::Critical);
+    QVERIFY2(offer.text.startsWith(u"没有找到默认打印机"_s), qPrintable(offer.text));
+    QCOMPARE(offer.action, u"打印到 PDF 文件"_s);
+    QCOMPARE(f.dialogs.count(u"folder"_s), offerTaken ? 1 : 0);
+    QCOMPARE(f.dialogs.count(u"error"_s), 0);
+    const QStringList files = QDir(elsewhere.path()).entryList({u"*.pdf"_s}, QDir::Files);
+    QCOMPARE(files.size(), folderChosen ? 1 : 0);
+    QCOMPARE(PrintOutput::pdfFolder(), folderChosen ? elsewhere.path() : QString());
+    QCOMPARE(logTexts(), folderChosen ? QStringList{u"快递单打印"_s} : QStringList());
+    if (folderChosen)
+        QCOMPARE(f.dialogs.calls.constLast().text,
+                 u"快递单已打印到 PDF 文件：\n%1"_s.arg(QDir(elsewhere.path()).filePath(files.first())));
 }
 
 void TestRecordPrinting::printButtonOpensTheMenuMidScreen_data()
