@@ -30,8 +30,9 @@ packages=(
     libzint-dev zbar-tools
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
-    # PostgreSQL: the server engine's Qt driver, and a throwaway server for the tests
-    libqt6sql6-psql postgresql
+    # PostgreSQL: the server engine's Qt driver, libpq (the socket of a connection, watched
+    # for a server gone silent), and a throwaway server for the tests
+    libqt6sql6-psql libpq-dev postgresql
 )
 if [ "${1:-}" = "--package" ]; then
     # dpkg-shlibdeps computes the package's dependencies; lintian, appstreamcli and

@@ -79,7 +79,19 @@ MainWindow::MainWindow(QWidget* parent)
     UnitName = Background::readUnitName(m_settings);
 
     try {
-        OpenDataFile();
+        try {
+            OpenDataFile();
+        } catch (const Db::ForeignDatabaseError& foreign) {
+            // A database of another program's tables gets the program's only when the user
+            // agrees (a wrong database name is the likelier cause).
+            const Db::ServerAddress address = Db::serverAddress();
+            if (!dialogs().question(this, u"提示"_s,
+                                    foreign.message() +
+                                        u"\n\n在这个数据库中建立本程序的表吗？\n"
+                                        "如果数据库选错了，请选“否”，改正数据库设置后再启动。"_s))
+                throw;
+            Db::openServer(address, Db::OtherTables::Accept);
+        }
         m_dataFileOpened = true;
     } catch (const DataFileError& error) {
         dialogs().message(this, u"提示"_s, startProblemText(error), Dialogs::Icon::Information);

@@ -150,9 +150,6 @@ bool makeSampleFile(const QString& kind, const QString& path)
 
 namespace TestServer {
 
-namespace {
-// A connection of its own to the server's maintenance database, for making and dropping the
-// test databases.
 QString runOnServer(const QString& sql)
 {
     const QString name = u"test-server"_s;
@@ -175,7 +172,6 @@ QString runOnServer(const QString& sql)
     QSqlDatabase::removeDatabase(name);
     return error;
 }
-} // namespace
 
 bool chosen()
 {

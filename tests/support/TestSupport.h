@@ -50,6 +50,9 @@ bool available(); // a server was started for them
 Db::ServerAddress address(const QString& database);
 QString createDatabase(); // empty (with a warning) when it cannot
 void dropDatabase(const QString& name);
+// Runs sql on a connection of its own to the server's maintenance database (roles, databases):
+// empty when it worked, else the server's reason.
+QString runOnServer(const QString& sql);
 } // namespace TestServer
 
 // For a test of the embedded data file itself (its file, its locks, its damage): skipped when
