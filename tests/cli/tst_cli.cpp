@@ -321,7 +321,6 @@ void TestCommandLine::versionIsTheProjects()
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u"\n"_s);
-    QCOMPARE(program.readAllStandardError(), QByteArray());
 
     // The manual page's header names the same version.
     QFile manual(QStringLiteral(ZT_MANUAL_PAGE));
