@@ -81,6 +81,10 @@ public:
     {
         std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
     }
+    bool messageWithAction(QWidget*, const QString&, const QString&, Icon, const QString&) override
+    {
+        return false;
+    }
     void error(QWidget*, const QString& text) override
     {
         std::printf("      (error: %s)\n", qPrintable(text));
@@ -91,6 +95,7 @@ public:
     {
         return int(buttons.size()) - 1;
     }
+    QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool chooseFont(QWidget*, QFont&, QColor&) override { return false; }
