@@ -81,6 +81,12 @@ public:
     {
         std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
     }
+    bool messageWithAction(QWidget*, const QString& caption, const QString& text, Icon,
+                           const QString&) override
+    {
+        std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
+        return false;
+    }
     void error(QWidget*, const QString& text) override
     {
         std::printf("      (error: %s)\n", qPrintable(text));
@@ -89,6 +95,7 @@ public:
     SaveChoice askToSave(QWidget*, const QString&, const QString&) override { return SaveChoice::Discard; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     bool chooseFont(QWidget*, QFont&, QColor&) override { return false; }
     bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
     void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
