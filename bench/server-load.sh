@@ -8,13 +8,16 @@
 #   bench_server_load --latency
 #                       a desk's 保存 (p50/p95/longest) while another imports 20,000 records
 #                       and a third runs "查询"
+#   bench_server_migration  迁移到服务器 of 1,000 records into 1,000,000, every serial taken,
+#                       while another workstation saves
 #
-#   bench/server-load.sh [build folder] [load|latency|query|all]
+#   bench/server-load.sh [build folder] [load|latency|query|migration|all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 which=${2:-all}
-for program in "$build/bin/kddprint" "$build/bench/server/bench_server_load" "$build/bench/server/bench_server_query"; do
+for program in "$build/bin/kddprint" "$build/bench/server/bench_server_load" "$build/bench/server/bench_server_query" \
+    "$build/bench/server/bench_server_migration"; do
     [ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
 done
 
@@ -32,5 +35,8 @@ if [ "$which" = latency ] || [ "$which" = all ]; then
 fi
 if [ "$which" = query ] || [ "$which" = all ]; then
     "$build/bench/server/bench_server_query" || status=1
+fi
+if [ "$which" = migration ] || [ "$which" = all ]; then
+    "$build/bench/server/bench_server_migration" || status=1
 fi
 exit $status

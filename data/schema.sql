@@ -5,20 +5,28 @@
 -- Text columns compare without regard to ASCII letter case, as the program's searches always
 -- have; with that collation SQLite serves "like 'abc%'" from the indexes below.
 
--- The operation log; A05 is the workstation (host name) that wrote the row.
+-- The operation log; A05 is the desk (its readable name) that wrote the row, A06 the time of
+-- day (HH:mm:ss) beside the date in A01.
 CREATE TABLE rz (
     A00 INTEGER PRIMARY KEY AUTOINCREMENT,
     A01 TEXT,
     A02 TEXT,
     A03 TEXT,
     A04 TEXT,
-    A05 TEXT
+    A05 TEXT,
+    A06 TEXT
 );
 
+-- The templates; A03 counts the changes of the template's rows (every save), A04 names the desk
+-- that made the last one and A05 says when (yyyy-MM-dd HH:mm:ss), so that a save over a
+-- change made since the designer opened the template is refused.
 CREATE TABLE kdd (
     A00 INTEGER PRIMARY KEY AUTOINCREMENT,
     A01 TEXT COLLATE NOCASE,
-    A02 TEXT
+    A02 TEXT,
+    A03 INTEGER,
+    A04 TEXT,
+    A05 TEXT
 );
 
 CREATE TABLE setup (

@@ -22,14 +22,17 @@ packages=(
     # XLSX files: libxlsxwriter writes them, libzip reads them; openpyxl makes a workbook of
     # another program in the import tests
     libxlsxwriter-dev libzip-dev python3-openpyxl
+    # old Excel workbooks (.xls): libfreexl reads them; xlwt makes them in the import tests
+    libfreexl-dev python3-xlwt
     # a second process on the data file in the backup tests
     sqlite3
     # barcodes on the printed page, and reading them back in the tests
     libzint-dev zbar-tools
     # a real print queue for the printing tests
     cups cups-client printer-driver-cups-pdf
-    # PostgreSQL: the server engine's Qt driver, and a throwaway server for the tests
-    libqt6sql6-psql postgresql
+    # PostgreSQL: the server engine's Qt driver, libpq (the socket of a connection, watched
+    # for a server gone silent), and a throwaway server for the tests
+    libqt6sql6-psql libpq-dev postgresql
 )
 if [ "${1:-}" = "--package" ]; then
     # dpkg-shlibdeps computes the package's dependencies; lintian, appstreamcli and

@@ -18,11 +18,17 @@ inline constexpr int kNameCapacity = 255;
 //
 // Pinyin: the upper-case first letters of the readings of the Chinese characters. A run of
 // Chinese characters is split into its most probable words (by the weights of the word list),
-// and each word reads as the word list or the place names read it (银行 YH, 长沙 CS, 厦门 XM);
-// a character outside every word takes its most customary reading. A text of two to four
-// Chinese characters (blanks aside) is taken for a person's name: a compound surname at its
-// start reads as a surname (长孙 ZS, 澹台 TT), and so does a single surname read otherwise
-// (单 Shan, 曾 Zeng, 解 Xie, ...) where no word begins the name (单田芳 STF, but 单位 DW).
+// and each word reads as the word list, the dictionary or the place names read it (银行 YH,
+// 阿胶 EJ, 长沙 CS, 厦门 XM); a place name wins over the words that overlap it (宜昌市长阳
+// YCSCY). A character outside every word takes its most customary reading, but a 行 that ends a
+// shop's name reads háng (五金行 WJH) and a 弄 after a number or a street lòng (275弄 275L).
+// The Chinese characters a text starts with, up to a number, a bracket or a punctuation mark,
+// are taken for a person's name when they end with a title (先生, 女士, 小姐, 老板, 经理,
+// 老师, 师傅, 总), or are two or three characters (four with a compound surname) that are no
+// place and do not end as a shop or a department does. In a name, a compound surname reads as
+// a surname (长孙 ZS, 澹台 TT), and so does a single surname read otherwise (单 Shan, 曾 Zeng,
+// 解 Xie, ...) where no word begins the name (单田芳 STF, 曾老板 ZLB, but 单位 DW); in the
+// given name 长 and 重 read cháng and chóng (张长林 ZCL).
 // Wubi: each run of Chinese characters gives its wubi 86 word code in lower case (one
 // character: its full code; two: first two letters of each; three: first letter of the first
 // two and first two of the third; four or more: first letter of the first three and of the

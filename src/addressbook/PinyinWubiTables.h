@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // The code tables the build generates (zt-pywb) from the installed Unihan readings, wubi 86
-// dictionary and pinyin word list, and from the place names and surnames of tools/pywb/Readings.h.
+// dictionary, pinyin word lists and divisions data, and from the place names and surnames of
+// tools/pywb/Readings.h.
 namespace PinyinWubiTables {
 
 // Every known Chinese character in ascending code point order, with its codes packed into one
@@ -22,12 +23,14 @@ extern const std::uint8_t kCosts[];
 struct Phrase {
     char16_t text[4]; // its characters, the unused places 0
     // Bits 0-19: the pinyin initials, five bits each (1 = A), first lowest; bits 20-27: -ln of
-    // the word's share of the word list's weight, in tenths of a nat (0 for surnames).
+    // the word's share of the word list's weight, in tenths of a nat (0 for surnames and place
+    // names); bit 28: a place name.
     std::uint32_t code;
 };
 
 // The words that hold a character of bit 25, sorted by text (as the zero-padded arrays
-// compare): the word list's words of two to four characters and the place names.
+// compare): the word list's words of two to four characters, the dictionary's words the word
+// list lacks and the place names.
 extern const int kPhraseCount;
 extern const Phrase kPhrases[];
 

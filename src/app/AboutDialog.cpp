@@ -2,6 +2,7 @@
 #include "AboutDialog.h"
 
 #include "DataFile.h"
+#include "Db.h"
 #include "SystemInfo.h"
 
 #include <QFontMetrics>
@@ -93,7 +94,7 @@ AboutDialog::AboutDialog(const QString& unitName, const QString& versionText,
     m_system->setText(os.version + u"(Build "_s + os.versionNumber + u")"_s);
     // A long path is shortened in its middle to fit; the tooltip and a screen reader get it whole.
     m_dataFile = line(u"DataFileLabel"_s, u"宋体"_s, 12, false, maroon, this);
-    const QString dataFile = u"数据文件："_s + dataFilePath();
+    const QString dataFile = Db::onServer() ? serverLine() : u"数据文件："_s + dataFilePath();
     m_dataFile->setText(QFontMetrics(m_dataFile->font()).elidedText(dataFile, Qt::ElideMiddle, 330));
     m_dataFile->setToolTip(dataFile);
     m_dataFile->setAccessibleName(dataFile);
@@ -124,6 +125,26 @@ AboutDialog::AboutDialog(const QString& unitName, const QString& versionText,
     placeCentred(389, 274);
 
     connect(m_return, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QString AboutDialog::serverLine()
+{
+    const Db::ServerAddress& address = Db::serverAddress();
+    // What libpq takes for the parts left empty in the settings: the local server's socket,
+    // port 5432, and the login's own name as the user (which the server knows for certain).
+    QString user = address.user;
+    if (user.isEmpty()) {
+        try {
+            QSqlQuery current = Db::exec(u"select current_user"_s);
+            if (current.next())
+                user = current.value(0).toString();
+        } catch (const ZtError&) {
+            // The line still names the server; the user stays blank.
+        }
+    }
+    const QString host = address.host.isEmpty() ? u"本机"_s : address.host;
+    const int port = address.port > 0 ? address.port : 5432;
+    return u"数据库服务器：%1  端口：%2  数据库：%3  用户：%4"_s.arg(host).arg(port).arg(address.name, user);
 }
 
 QString AboutDialog::memoryLine(quint64 bytes)

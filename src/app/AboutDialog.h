@@ -12,7 +12,8 @@ class QPushButton;
 class QWidget;
 
 // The about window: product, version, the machine's memory and operating system, and where the
-// data file is (beside the program or in the user's folder). A click on
+// data file is (beside the program or in the user's folder), or on a database server the server,
+// port, database and user. A click on
 // its status bar reveals the main menu's hidden "清空数据(&Q)".
 class AboutDialog : public ModalWindow {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
 
     // "系统内存：" + the kilobytes grouped by threes in the current locale + "KB".
     static QString memoryLine(quint64 bytes);
+    // On the server, in place of the data file: "数据库服务器：" with the server, its port,
+    // the database and the user the program works as.
+    static QString serverLine();
 
     QLabel* productLabel() const { return m_product; }
     QLabel* versionLabel() const { return m_version; }

@@ -3,6 +3,7 @@
 #include "DatabaseSettings.h"
 #include "Db.h"
 #include "ProgramFolder.h"
+#include "ServerProblems.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -52,8 +53,22 @@ QString startProblemText(const DataFileError& error)
     case DataFileError::Kind::Unusable:
         break;
     }
-    // On the server the reason is the server's own (not reachable, login refused, …).
-    if (Db::onServer() || !DatabaseSettings::read(SettingsStore()).problem.isEmpty())
-        return u"    不能连接数据库,请联系作者！！\n\n"_s + error.message();
-    return u"    不能连接数据库,请联系作者！！"_s;
+    const SettingsStore settings;
+    const QString headline = u"    不能连接数据库,请联系作者！！"_s;
+    const QString where =
+        u"数据库服务器的设置(服务器、端口、数据库、用户)在 系统管理 → 数据库设置 中修改；程序启动不了时，"
+        "也可以直接编辑设置文件 %1 中的 [Database] 一节(Engine=sqlite 改回本机数据文件)。"_s.arg(
+            QDir::toNativeSeparators(settings.fileName()));
+    if (!DatabaseSettings::read(settings).problem.isEmpty())
+        return headline + u"\n\n"_s + error.message() + u"\n\n"_s + where;
+    if (Db::onServer()) {
+        // What is wrong in plain words and where to mend it, then the server's own reason.
+        const Db::ServerAddress& address = Db::serverAddress();
+        QString what = ServerProblems::explain(address, error.message());
+        if (what.isEmpty())
+            what = u"数据库服务器 %1 上的数据库“%2”不能使用。"_s.arg(
+                address.host.isEmpty() ? u"本机"_s : address.host, address.name);
+        return headline + u"\n\n"_s + what + u"\n\n"_s + where + u"\n\n原因："_s + error.message();
+    }
+    return headline;
 }

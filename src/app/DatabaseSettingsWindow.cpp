@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "OperationLog.h"
+#include "ServerProblems.h"
 #include "SettingsStore.h"
 
 #include <QButtonGroup>
@@ -123,11 +124,17 @@ void DatabaseSettingsWindow::onTestClicked()
         m_name->setFocus();
         return;
     }
-    const QString reason = Db::tryServer(address);
-    if (reason.isEmpty())
-        tip(this, u"连接成功"_s);
-    else
-        dialogs().message(this, u"测试连接"_s, u"连接失败：\n"_s + reason, Dialogs::Icon::Warning);
+    QString note;
+    const QString reason = Db::tryServer(address, &note);
+    if (reason.isEmpty()) {
+        tip(this, note.isEmpty() ? u"连接成功"_s : u"连接成功\n\n"_s + note);
+        return;
+    }
+    // What is wrong in plain words when it is known, then the server's own reason.
+    const QString what = ServerProblems::explain(address, reason);
+    dialogs().message(this, u"测试连接"_s,
+                      u"连接失败：\n"_s + (what.isEmpty() ? reason : what + u"\n\n原因："_s + reason),
+                      Dialogs::Icon::Warning);
 }
 
 void DatabaseSettingsWindow::onSaveClicked()

@@ -3,6 +3,7 @@
 
 #include "DataGrid.h"
 #include "Db.h"
+#include "Dialogs.h"
 #include "OperationLog.h"
 
 #include <QGroupBox>
@@ -35,7 +36,10 @@ LogWindow::LogWindow(QWidget* parent) : ModalWindow(parent)
     m_grid->setAccessibleName(u"日志明细"_s);
     m_grid->setColumns({
         {u"A01"_s, u"日期"_s, 156, Qt::AlignCenter},
-        // The computer that wrote the row (A05; A02 stays empty as it always was written).
+        // The time of day of the row (A06; rows written before it was kept show none).
+        {u"A06"_s, u"时间"_s, 80, Qt::AlignCenter},
+        // The desk that wrote the row, by its name (A05; A02 stays empty as it always was
+        // written).
         {u"A05"_s, u"计算机名"_s, 98, Qt::AlignCenter},
         {u"A03"_s, u"操作员"_s, 141, Qt::AlignCenter},
         {u"A04"_s, u"操作内容"_s, 178, Qt::AlignLeft | Qt::AlignVCenter},
@@ -63,6 +67,16 @@ void LogWindow::onQueryClicked()
 
 void LogWindow::onSenderUnits()
 {
+    // On the server the log is every desk's: with others connected now, they are named first.
+    QStringList others;
+    if (!guarded(this, [&] { others = Db::otherDesks(); }))
+        return;
+    if (!others.isEmpty() &&
+        !dialogs().question(
+            this, u"提示"_s,
+            u"以下电脑现在也连接着数据库，清空日志会删除所有电脑的日志：\n%1\n\n确实清空日志吗？"_s.arg(
+                others.join(u'\n'))))
+        return;
     m_grid->close();
     guarded(this, [] { OperationLog::clear(); });
 }

@@ -6,6 +6,7 @@
 #include "PasswordLayout.h"
 #include "Passwords.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -26,8 +27,8 @@ LoginDialog::LoginDialog(MainWindow& main) : ModalWindow(&main), m_main(main)
 
     // While the administrator's password is still the default, it is filled in, so that he
     // only has to press "确定(&O)". Known without deriving a key, so the window shows at once.
-    if (Passwords::defaultInForce(m_main.settings(), m_main.AdminPassword))
-        m_password->setText(Passwords::defaults(m_main.settings()).admin);
+    if (Passwords::defaultInForce(m_main.passwordSettings(), m_main.AdminPassword))
+        m_password->setText(Passwords::defaults(m_main.passwordSettings()).admin);
 
     onEnter(m_operators, [this] { m_password->setFocus(); });
     onEnter(m_password, [this] { m_ok->click(); });
@@ -42,20 +43,29 @@ void LoginDialog::onOkClicked()
     QString& stored = slot == Passwords::Admin ? m_main.AdminPassword : m_main.OperatorPassword;
     if (!Passwords::check(slot, stored, m_password->text())) {
         tip(this, u"密码错误！请重新输入！"_s);
-        close();
-        m_main.endProgram();
+        close(); // ends the program, see closeEvent
         return;
     }
-    stored = Passwords::afterLogin(m_main.settings(), slot, stored, m_password->text());
+    stored = Passwords::afterLogin(m_main.passwordSettings(), slot, stored, m_password->text());
     if (slot == Passwords::Admin)
         m_main.enableMenuItems();
     else
         m_main.enableOperatorMenuItems();
+    m_loggedIn = true;
     close();
 }
 
 void LoginDialog::onCancelClicked()
 {
-    close();
-    m_main.endProgram();
+    close(); // ends the program, see closeEvent
+}
+
+void LoginDialog::closeEvent(QCloseEvent* event)
+{
+    ModalWindow::closeEvent(event);
+    // Whatever closes the window without a login (取消, a wrong password, the title bar or the
+    // window manager) ends the program: a main window with every command disabled, 退出
+    // included, would be of no use and could not even be left through its menu.
+    if (event->isAccepted() && !m_loggedIn && !m_main.programEnded())
+        m_main.endProgram();
 }

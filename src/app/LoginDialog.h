@@ -9,7 +9,8 @@ class QPushButton;
 class MainWindow;
 
 // The login window the main window opens right after it is first shown. A correct password
-// enables the menu; a wrong one or "取消(&C)" ends the program.
+// enables the menu; a wrong one, "取消(&C)" or closing the window through its title bar (or
+// the window manager) ends the program.
 class LoginDialog : public ModalWindow {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void onOkClicked();     // "确定(&O)": the login check
     void onCancelClicked(); // "取消(&C)": ends the program
@@ -29,4 +33,5 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    bool m_loggedIn = false;
 };

@@ -10,6 +10,7 @@
 #include "DataFile.h"
 #include "DatabaseSettingsWindow.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Dialogs.h"
 #include "GridWheelRule.h"
 #include "HelpWindow.h"
@@ -39,7 +40,8 @@
 
 using namespace Qt::StringLiterals;
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_passwordSettings(m_settings.fileName(), {Passwords::key()})
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"快递单打印"_s);
@@ -63,16 +65,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // Creation, in the order the program has always followed.
     m_printRequest.PreviewWanted = false;
-    // A damaged settings file is named once; every value it cannot give falls back to its
-    // default (the built-in passwords among them), so the program still starts and logs in.
-    if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_settings))
-        dialogs().message(this, u"提示"_s,
-                          u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
-                              QDir::toNativeSeparators(m_settings.fileName())),
-                          Dialogs::Icon::Warning);
-    const Passwords::Pair passwords = Passwords::load(m_settings);
-    AdminPassword = passwords.admin;
-    OperatorPassword = passwords.operatorPassword;
     m_printRequest.Texts = QStringList(PrintRequest::kSlots, QString());
 
     resize(800, 572);
@@ -87,10 +79,42 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     UnitName = Background::readUnitName(m_settings);
 
     try {
-        OpenDataFile();
+        try {
+            OpenDataFile();
+        } catch (const Db::ForeignDatabaseError& foreign) {
+            // A database of another program's tables gets the program's only when the user
+            // agrees (a wrong database name is the likelier cause).
+            const Db::ServerAddress address = Db::serverAddress();
+            if (!dialogs().question(this, u"提示"_s,
+                                    foreign.message() +
+                                        u"\n\n在这个数据库中建立本程序的表吗？\n"
+                                        "如果数据库选错了，请选“否”，改正数据库设置后再启动。"_s))
+                throw;
+            Db::openServer(address, Db::OtherTables::Accept);
+        }
         m_dataFileOpened = true;
     } catch (const DataFileError& error) {
         dialogs().message(this, u"提示"_s, startProblemText(error), Dialogs::Icon::Information);
+        m_ended = true;
+        return;
+    }
+    // The passwords once the database is open: on the server they are the shop's, kept there.
+    // A damaged settings file is named once; every value it cannot give falls back to its
+    // default (the built-in passwords among them), so the program still starts and logs in.
+    try {
+        if (m_settings.isDamaged() || Passwords::hasDamagedValue(m_passwordSettings))
+            dialogs().message(this, u"提示"_s,
+                              u"设置文件已损坏，无法读取的设置改用默认值：\n%1"_s.arg(
+                                  QDir::toNativeSeparators(m_settings.fileName())),
+                              Dialogs::Icon::Warning);
+        const Passwords::Pair passwords = Passwords::load(m_passwordSettings);
+        AdminPassword = passwords.admin;
+        OperatorPassword = passwords.operatorPassword;
+    } catch (const ZtError& error) {
+        // Never a default in place of a password the server could not tell.
+        dialogs().message(this, u"提示"_s, u"不能从数据库读取密码：\n%1"_s.arg(error.message()),
+                          Dialogs::Icon::Information);
+        m_dataFileOpened = false;
         m_ended = true;
         return;
     }
@@ -254,11 +278,16 @@ void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
 
 void MainWindow::enableMenuItems()
 {
+    // The log names who did what: the login's operator at this desk.
+    OperatorTag = u"管理员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
 }
 
 void MainWindow::enableOperatorMenuItems()
 {
+    OperatorTag = u"操作员"_s;
+    OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);
     setMenuItemsEnabled(1, false);
     clearDataAction->setVisible(false);
@@ -281,6 +310,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::logWithoutStopping(const QString& text)
+{
+    guarded(this, [&] { writeLog(text); });
+}
+
 void MainWindow::onSetBackground()
 {
     guarded(this, [this] {
@@ -289,8 +323,8 @@ void MainWindow::onSetBackground()
         if (chosen.isEmpty())
             return;
         // Logged once a picture is chosen (a cancelled dialog changes nothing), before it is
-        // shown: a log that refuses the row stops the change.
-        writeLog(u"设置背景"_s);
+        // shown; a log that refuses the row does not stop the change.
+        logWithoutStopping(u"设置背景"_s);
         const QString path = QFileInfo(chosen).absoluteFilePath();
         loadBackground(path); // a picture that cannot be shown stops here, with its reason
         BackgroundPath = path;
@@ -372,6 +406,11 @@ void MainWindow::onClearData()
     Maintenance::clearData(this, *this);
 }
 
+HelpWindow* MainWindow::helpWindow() const
+{
+    return m_help;
+}
+
 void MainWindow::onHelp()
 {
     // One guide window, brought to the front when asked for again.
@@ -386,8 +425,8 @@ void MainWindow::onHelp()
 
 void MainWindow::onAbout()
 {
+    logWithoutStopping(u"关于"_s);
     guarded(this, [this] {
-        writeLog(u"关于"_s);
         showModal<AboutDialog>(
             UnitName, VersionText, [this] { clearDataAction->setVisible(true); }, this);
     });
@@ -395,8 +434,6 @@ void MainWindow::onAbout()
 
 void MainWindow::onExit()
 {
-    guarded(this, [this] {
-        writeLog(u"退出系统"_s);
-        close();
-    });
+    logWithoutStopping(u"退出系统"_s);
+    close();
 }

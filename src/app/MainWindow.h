@@ -4,6 +4,7 @@
 #include "OperationLog.h"
 #include "PrintRequest.h"
 #include "SettingsStore.h"
+#include "SharedSettings.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -41,11 +42,15 @@ public:
     void writeLog(const QString& text) override;
 
     // The login's outcomes: the administrator gets every item, the second operator only the
-    // commands of the first menu.
+    // commands of the first menu. The log's operator is from then on 【管理员】 or 【操作员】
+    // followed by the desk's name.
     void enableMenuItems();
     void enableOperatorMenuItems();
 
     SettingsStore& settings() { return m_settings; }
+    // Where the two password hashes are kept: the desk's settings file, or on the server the
+    // database, shared by every desk.
+    SettingsStore& passwordSettings() { return m_passwordSettings; }
     PrintRequest& printRequest() { return m_printRequest; }
 
     // Loads a picture into the picture panel and shows it; raises ZtError on a bad file.
@@ -82,7 +87,7 @@ public:
     QAction* aboutAction = nullptr;            // 关于(&A)
     QList<QMenu*> topMenus() const { return m_menus; }
     // The user guide window while it is open.
-    HelpWindow* helpWindow() const { return m_help; }
+    HelpWindow* helpWindow() const;
 
     // The status bar panels 0 to 3, inside the picture panel.
     QLabel* statusPanel(int index) const;
@@ -100,6 +105,9 @@ private:
     void updateClock();
     void openLogin();
     void setMenuItemsEnabled(int fromMenu, bool enabled);
+    // Writes the log row of a command that goes on whatever happens to the row: a row that
+    // cannot be written is shown in the standard error box, and the command still runs.
+    void logWithoutStopping(const QString& text);
 
     void onSetBackground();    // 设置背景(&S)
     void onChangePassword();   // 修改密码
@@ -120,6 +128,7 @@ private:
     void onAbout();            // 关于(&A)
 
     SettingsStore m_settings;
+    SharedSettings m_passwordSettings;
     PrintRequest m_printRequest;
     std::unique_ptr<HotKey> m_hotKey;
     GridWheelRule* m_wheelRule = nullptr;

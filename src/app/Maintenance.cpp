@@ -9,13 +9,16 @@
 #include "ProgramFolder.h"
 #include "Schema.h"
 #include "SystemInfo.h"
+#include "TemplateStore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,12 +117,75 @@ bool backupServer(QWidget* parent, const QString& target)
     return true;
 }
 
+// What SQLite's full integrity check says of the data file: "ok" alone for a sound file. It
+// reads every page and compares every index with its table, which the quick check does not.
+QStringList integrityProblems(const Db::OwnConnection& connection)
+{
+    try {
+        QSqlQuery check = connection.exec(u"PRAGMA integrity_check"_s);
+        QStringList problems;
+        while (check.next())
+            problems << check.value(0).toString();
+        return problems;
+    } catch (const Db::StatementError& error) {
+        throw ZtError(u"数据文件不能读取，没有备份：\n%1"_s.arg(error.message()));
+    }
+}
+
+// Whether every problem found is an index that no longer matches its table: the records are
+// whole, and rebuilding the indexes from them mends the file.
+bool onlyIndexesDamaged(const QStringList& problems)
+{
+    static const QRegularExpression indexProblem(
+        u"^(row \\d+ missing from index |wrong # of entries in index |non-unique entry in UNIQUE index )"_s);
+    return !problems.isEmpty() && problems != QStringList{u"ok"_s} &&
+           std::all_of(problems.cbegin(), problems.cend(),
+                       [](const QString& problem) { return indexProblem.match(problem).hasMatch(); });
+}
+
+// A damaged data file is never backed up: a copy of the damage would pass for a good backup.
+// Where only indexes are damaged the user is offered to rebuild them first; rebuilt and found
+// sound, the backup goes on. Raises ZtError saying why there is no backup otherwise.
+void checkBeforeBackup(QWidget* parent, const Db::OwnConnection& connection)
+{
+    QStringList problems = integrityProblems(connection);
+    if (problems == QStringList{u"ok"_s})
+        return;
+    const QString found = problems.mid(0, 5).join(u'\n');
+    if (!onlyIndexesDamaged(problems))
+        throw ZtError(u"数据文件已损坏，没有备份：\n%1"_s.arg(found));
+    if (!dialogs().question(parent, u"提示"_s,
+                            u"数据文件的索引已损坏，记录本身完好：\n%1\n\n"
+                            "重建索引后才能备份。现在重建索引吗？"_s.arg(found)))
+        throw ZtError(u"数据文件的索引已损坏，没有备份：\n%1\n\n重建索引后才能备份。"_s.arg(found));
+    try {
+        connection.execStatement(u"REINDEX"_s);
+    } catch (const Db::StatementError& error) {
+        throw ZtError(u"数据文件的索引不能重建，没有备份：\n%1"_s.arg(error.message()));
+    }
+    problems = integrityProblems(connection);
+    if (problems != QStringList{u"ok"_s})
+        throw ZtError(u"重建索引后数据文件仍有损坏，没有备份：\n%1"_s.arg(problems.mid(0, 5).join(u'\n')));
+}
+
 void clearSetup(QWidget* parent, LogWriter& log, const QString& question, const QString& done,
                 const QString& logText)
 {
     guarded(parent, [&] {
-        if (dialogs().question(parent, u"提示"_s, question) && AutoBackup(parent)) {
-            Db::exec(kDeleteSetup);
+        // On the server the templates are every desk's: the desks connected now are named.
+        QString asked = question;
+        const QStringList others = Db::otherDesks();
+        if (!others.isEmpty())
+            asked += u"\n\n以下电脑现在也连接着数据库，所有电脑的模板都会被清空：\n"_s + others.join(u'\n');
+        if (dialogs().question(parent, u"提示"_s, asked) && AutoBackup(parent)) {
+            {
+                // The templates count as changed, so that a designer open on another desk
+                // does not write its template back unasked.
+                Db::Transaction transaction;
+                Db::exec(kDeleteSetup);
+                TemplateStore::countClearedTemplates();
+                transaction.commit();
+            }
             tip(parent, done);
         }
         log.writeLog(logText);
@@ -165,17 +231,7 @@ bool backupTo(QWidget* parent, const QString& target)
     // A connection of its own on the data file, so the shared connection and the lists it
     // serves go on undisturbed.
     Db::OwnConnection connection(u"BackupSnapshot"_s, source);
-    try {
-        // A damaged file is not backed up: a copy of the damage would pass for a good backup.
-        QSqlQuery check = connection.exec(u"PRAGMA quick_check"_s);
-        QStringList problems;
-        while (check.next())
-            problems << check.value(0).toString();
-        if (problems != QStringList{u"ok"_s})
-            throw ZtError(u"数据文件已损坏，没有备份：\n%1"_s.arg(problems.mid(0, 5).join(u'\n')));
-    } catch (const Db::StatementError& error) {
-        throw ZtError(u"数据文件不能读取，没有备份：\n%1"_s.arg(error.message()));
-    }
+    checkBeforeBackup(parent, connection);
 
     // VACUUM INTO writes one consistent snapshot as a complete data file of its own, while
     // other programs go on writing. It needs a new or empty file.

@@ -17,9 +17,11 @@ QString backupFilePath(const QDateTime& moment);
 // Writes a consistent snapshot of the data file to target, on a connection of its own while
 // other connections and programs go on reading and writing: a complete data file with the
 // data file's permissions, renamed into place only when whole, replacing an older file of that
-// name. A damaged data file is not backed up, and the data file itself is never the target.
-// False when the target's drive has too little free space (that has been said); any other
-// failure is raised as ZtError and leaves no file under the name.
+// name. The data file must first pass SQLite's full integrity check: a damaged file is not
+// backed up; where only its indexes are damaged the user is offered to rebuild them
+// (REINDEX), and the backup goes on once the rebuilt file passes. The data file itself is
+// never the target. False when the target's drive has too little free space (that has been
+// said); any other failure is raised as ZtError and leaves no file under the name.
 bool backupTo(QWidget* parent, const QString& target);
 
 // The automatic backup before the clearing commands: backupTo(backupFilePath(now)).

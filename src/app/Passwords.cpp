@@ -18,10 +18,14 @@ namespace Passwords {
 namespace {
 // Today's guidance for PBKDF2 with SHA-256 (OWASP).
 constexpr int kIterations = 600000;
-// A stored work factor outside this range is damage, not a setting: running two billion
-// rounds would freeze the program before the login window.
-constexpr int kFewestIterations = 1000;
-constexpr int kMostIterations = 10000000;
+// The program has written 20,000 rounds (older copies) and 600,000; a stored work factor
+// outside a sane range around those is damage, not a setting: ten million rounds would
+// freeze the login for seconds, and a handful would be no protection.
+constexpr int kFewestIterations = 10000;
+constexpr int kMostIterations = 2 * kIterations;
+// Every hash the program writes has a salt of 16 bytes and a key of 32: a value of another
+// length was cut short or changed, and no password could ever match it.
+constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 const QString kScheme = u"pbkdf2-sha256"_s;
 
@@ -43,11 +47,14 @@ std::optional<StoredHash> parse(const QString& stored)
     const int iterations = parts[1].toInt(&numeric);
     if (!numeric || iterations < kFewestIterations || iterations > kMostIterations)
         return std::nullopt;
-    StoredHash parsed{iterations, QByteArray::fromBase64(parts[2].toLatin1()),
-                      QByteArray::fromBase64(parts[3].toLatin1())};
-    if (parsed.salt.isEmpty() || parsed.hash.isEmpty())
+    const auto decoded = [](const QString& text) {
+        return QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    };
+    const QByteArray::FromBase64Result salt = decoded(parts[2]);
+    const QByteArray::FromBase64Result hash = decoded(parts[3]);
+    if (!salt || !hash || salt.decoded.size() != kSaltBytes || hash.decoded.size() != kHashBytes)
         return std::nullopt;
-    return parsed;
+    return StoredHash{iterations, salt.decoded, hash.decoded};
 }
 
 // PBKDF2 with HMAC-SHA-256 through OpenSSL's own implementation: the 600,000 rounds take a
@@ -139,7 +146,8 @@ Pair load(const SettingsStore& store)
 
 bool usable(const QString& stored)
 {
-    if (stored.isEmpty())
+    // A clear value of blanks only is no password: the administrator's login trims it away.
+    if (stored.trimmed().isEmpty())
         return false;
     return !isHashed(stored) || parse(stored).has_value();
 }
@@ -165,7 +173,7 @@ bool defaultInForce(const SettingsStore& store, const QString& adminInForce)
 
 QString hash(const QString& password)
 {
-    QByteArray salt(16, Qt::Uninitialized);
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(derive(password, salt, kIterations).toBase64())}
@@ -191,9 +199,14 @@ bool matches(const QString& stored, const QString& typed)
     return parsed && sameBytes(derive(typed, parsed->salt, parsed->iterations), parsed->hash);
 }
 
+QString asEntered(Slot slot, const QString& typed)
+{
+    return slot == Admin ? typed.trimmed() : typed;
+}
+
 bool check(Slot slot, const QString& stored, const QString& typed)
 {
-    return matches(stored, slot == Admin ? typed.trimmed() : typed);
+    return matches(stored, asEntered(slot, typed));
 }
 
 Slot slotFor(const QString& operatorName)
@@ -201,8 +214,9 @@ Slot slotFor(const QString& operatorName)
     return operatorName == adminName() ? Admin : Operator;
 }
 
-bool write(SettingsStore& store, Slot slot, const QString& password, QString* storedForm)
+bool write(SettingsStore& store, Slot slot, const QString& typed, QString* storedForm)
 {
+    const QString password = asEntered(slot, typed);
     const QString stored = hash(password);
     if (!store.write(key(), valueName(slot), stored))
         return false;
@@ -218,10 +232,10 @@ QString afterLogin(SettingsStore& store, Slot slot, const QString& stored, const
     // Only a value the settings hold is renewed; a default in force stays the built-in one.
     if (store.read(key(), valueName(slot)) != stored)
         return stored;
-    const QString password = slot == Admin ? typed.trimmed() : typed;
+    const QString password = asEntered(slot, typed);
     if (needsRehash(stored)) {
         QString renewed;
-        return write(store, slot, password, &renewed) ? renewed : stored;
+        return write(store, slot, typed, &renewed) ? renewed : stored;
     }
     if (slot == Admin && !defaultInForce(store, stored) && password == defaults(store).admin)
         markDefault(store, stored, password);

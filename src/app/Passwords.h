@@ -35,8 +35,9 @@ Pair builtInDefaults();
 Pair defaults(const SettingsStore& store);
 // What is in force at start, slot by slot: the stored value when usable, else the default.
 Pair load(const SettingsStore& store);
-// Whether a stored value can be a password: not empty, and a hash that is well formed with a
-// work factor in the sane range.
+// Whether a stored value can be a password: a clear text that is not blank, or a hash that is
+// well formed, with a salt and key of the lengths the program writes and a work factor in the
+// sane range around the ones it writes.
 bool usable(const QString& stored);
 // True when a password value is present in the settings but cannot be used.
 bool hasDamagedValue(const SettingsStore& store);
@@ -54,14 +55,19 @@ bool needsRehash(const QString& stored);
 // A hash with a work factor outside the sane range never matches and is never run.
 bool matches(const QString& stored, const QString& typed);
 
-// Login and change checks compare the administrator's typed text trimmed, the second
-// operator's exactly as typed.
+// The password a slot takes from what was typed: the administrator's without the blanks before
+// and after it, the second operator's exactly as typed. The login, the change check and the
+// stored new password all go through it, so a password is always kept as the login reads it.
+QString asEntered(Slot slot, const QString& typed);
+
+// Login and change checks: whether typed, taken as the slot takes it, is the stored password.
 bool check(Slot slot, const QString& stored, const QString& typed);
 Slot slotFor(const QString& operatorName);
 
-// Stores a new password, hashed, in the slot's value. The stored form comes back in
-// storedForm; false when the store could not be written (nothing changed then).
-bool write(SettingsStore& store, Slot slot, const QString& password, QString* storedForm);
+// Stores a new password, taken as the slot takes it (asEntered) and hashed, in the slot's
+// value. The stored form comes back in storedForm; false when the store could not be written
+// (nothing changed then).
+bool write(SettingsStore& store, Slot slot, const QString& typed, QString* storedForm);
 
 // After a successful login with typed: a stored value that needs it is hashed anew with
 // today's work factor, and the default mark is set when the administrator's hash is the

@@ -35,8 +35,8 @@ TableWords wordsFor(const QString& table)
         {u"setup"_s, {u"模板元素"_s, u"属于服务器上已有的同名模板"_s}},
         {u"khda"_s, {u"客户档案"_s, u"编码或名称在服务器上已有"_s}},
         {u"dwda"_s, {u"单位信息"_s, u"编码或名称在服务器上已有"_s}},
-        {u"kddinfo"_s, {u"快递单信息"_s, u"服务器上已有相同的记录"_s}},
-        {u"rz"_s, {u"操作日志"_s, u"服务器上已有相同的记录"_s}},
+        {u"kddinfo"_s, {u"快递单信息"_s, u"服务器上已有这条记录：序号和内容都相同"_s}},
+        {u"rz"_s, {u"操作日志"_s, u"服务器上已有这条记录：序号和内容都相同"_s}},
     };
     return words.value(table);
 }
@@ -116,9 +116,19 @@ bool ServerMigration::run(const std::function<bool(int done, const QString& tabl
     m_stopped = false;
     // The data file is read as one snapshot while other programs may write to it.
     m_source.begin();
-    m_target.begin();
     QSqlDatabase target = m_target.database();
+    QSqlQuery made = m_target.exec(u"select to_regclass('kddinfo') is not null"_s);
+    const bool tablesThere = made.next() && made.value(0).toBool();
+    made.finish();
+    m_target.begin();
     Db::makeServerTables(target, Db::FirstRows::Left);
+    if (tablesThere) {
+        // Tables in use by other workstations are checked (and completed) in a short
+        // transaction of their own: the copy must hold no lock that keeps a workstation from
+        // starting or saving. An empty database gets its tables with the rows, all or nothing.
+        m_target.commit();
+        m_target.begin();
+    }
     int done = 0;
     for (const QString& table : copyOrder()) {
         copyTable(table, done, progress);
@@ -154,33 +164,27 @@ void ServerMigration::copyTable(const QString& table, int& done,
 
     const int serialColumn = int(columns.indexOf(u"A00"_s));
     const QString list = columns.join(u',');
-    QSqlQuery insert = m_target.prepare(Db::insertStatement(table, columns));
+    QString insertSql = Db::insertStatement(table, columns);
+    QSqlQuery atSerial;
+    QSqlQuery nextSerial;
+    if (serialColumn >= 0) {
+        // A serial another workstation took meanwhile is not an error: the row is not
+        // inserted, and is then compared with the row that holds the serial.
+        insertSql += u" on conflict (A00) do nothing"_s;
+        atSerial = m_target.prepare(u"select %1 from %2 where A00 = ?"_s.arg(list, table));
+        // New serials come from the table's own sequence, moved first past every serial of the
+        // data file: the copied rows keep their serials, and the workstations saving meanwhile
+        // take serials after them, so that nobody waits for a serial this transaction holds.
+        QSqlQuery there = m_source.exec(u"select coalesce(max(A00), 0) from "_s + table);
+        const qint64 sourceLast = there.next() ? there.value(0).toLongLong() : 0;
+        m_target.exec(u"select setval(pg_get_serial_sequence(?, 'a00'), "
+                      "greatest(nextval(pg_get_serial_sequence(?, 'a00')), ?))"_s,
+                      {table, table, sourceLast});
+        nextSerial = m_target.prepare(u"select nextval(pg_get_serial_sequence(?, 'a00'))"_s);
+    }
+    QSqlQuery insert = m_target.prepare(insertSql);
     const QString keySql = sameKeyStatement(table);
     QSqlQuery sameKey = keySql.isEmpty() ? QSqlQuery() : m_target.prepare(keySql);
-    QSqlQuery atSerial;
-    QSqlQuery elsewhere;
-    QList<int> contentColumns; // every column but the serial
-    qint64 lastSerial = 0;
-    if (serialColumn >= 0) {
-        atSerial = m_target.prepare(u"select %1 from %2 where A00 = ?"_s.arg(list, table));
-        // The same row under another serial: a row renumbered by an earlier migration.
-        QStringList same;
-        for (int index = 0; index < columns.size(); ++index) {
-            if (index != serialColumn) {
-                contentColumns << index;
-                same << columns[index] + u" is not distinct from ?"_s;
-            }
-        }
-        elsewhere =
-            m_target.prepare(u"select 1 from %1 where %2 limit 1"_s.arg(table, same.join(u" and "_s)));
-        // New serials come after every serial of both sides, so that none of them takes the
-        // serial of a row still to come.
-        const QString maxSql = u"select coalesce(max(A00), 0) from "_s + table;
-        QSqlQuery here = m_target.exec(maxSql);
-        QSqlQuery there = m_source.exec(maxSql);
-        lastSerial = std::max(here.next() ? here.value(0).toLongLong() : 0,
-                              there.next() ? there.value(0).toLongLong() : 0);
-    }
 
     Count& count = m_counts[table];
     const TableWords words = wordsFor(table);
@@ -216,36 +220,37 @@ void ServerMigration::copyTable(const QString& table, int& done,
             }
         }
         if (serialColumn >= 0) {
-            Db::run(atSerial, {values[serialColumn]});
-            if (atSerial.next()) {
-                bool identical = true;
-                for (int index = 0; index < columns.size() && identical; ++index)
-                    identical = index == serialColumn || sameValue(atSerial.value(index), values[index]);
-                atSerial.finish();
-                if (!identical) {
-                    QVariantList content;
-                    for (int index : contentColumns)
-                        content << values[index];
-                    Db::run(elsewhere, content);
-                    identical = elsewhere.next();
-                    elsewhere.finish();
-                }
-                if (identical) {
-                    ++count.skipped;
-                    continue;
-                }
-                values[serialColumn] = ++lastSerial;
-                ++count.renumbered;
+            Db::run(insert, values);
+            const bool inserted = insert.numRowsAffected() > 0;
+            insert.finish();
+            if (inserted) {
+                ++count.copied;
+                continue;
             }
+            // The serial is taken. Left out only when it holds this very record; any other
+            // record, however alike (three identical parcels of one day), is copied under a
+            // new serial.
+            Db::run(atSerial, {values[serialColumn]});
+            bool identical = atSerial.next();
+            for (int index = 0; index < columns.size() && identical; ++index)
+                identical = index == serialColumn || sameValue(atSerial.value(index), values[index]);
+            atSerial.finish();
+            if (identical) {
+                ++count.skipped;
+                continue;
+            }
+            Db::run(nextSerial, {table});
+            nextSerial.next();
+            values[serialColumn] = nextSerial.value(0);
+            nextSerial.finish();
+            ++count.renumbered;
         }
         Db::run(insert, values);
+        if (insert.numRowsAffected() == 0)
+            throw ZtError(u"%1的新序号 %2 在服务器上已被占用，迁移没有完成。"_s.arg(words.name)
+                              .arg(values.value(serialColumn).toLongLong()));
+        insert.finish();
         ++count.copied;
-    }
-    if (serialColumn >= 0) {
-        // The server numbers the rows added later after the highest serial now in the table.
-        m_target.exec(u"select setval(pg_get_serial_sequence(?, 'a00'), "
-                      "coalesce((select max(A00) from %1), 0) + 1, false)"_s.arg(table),
-                      {table});
     }
 }
 
@@ -285,7 +290,8 @@ void migrateToServer(QWidget* parent, SettingsStore& settings, LogWriter& log)
         if (migration.targetHoldsRecords() &&
             !dialogs().question(parent, caption,
                                 u"%1中已有快递单信息或档案。\n"
-                                "把本机数据加到其中吗？已有的模板、档案和记录不会重复复制。"_s.arg(where))) {
+                                "把本机数据加到其中吗？服务器上已有的同名模板、档案不会重复复制，"
+                                "序号和内容都相同的记录也不会。"_s.arg(where))) {
             tip(parent, u"没有迁移，数据库服务器上没有任何改动。"_s);
             return;
         }

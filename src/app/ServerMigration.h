@@ -16,9 +16,10 @@ class SettingsStore;
 // database first gets the program's tables (without the default templates: the data file's own
 // come across). Rows already there are not doubled: a template whose name the server has (in any
 // letter case) is left out with its elements, an address-book entry whose code or name it has is
-// left out, and a record or log row whose serial is taken by an identical row is left out; one
-// whose serial is taken by a different row gets a new serial, unless an identical row is there
-// under another serial (copied by an earlier migration).
+// left out, and a record or log row is left out only when the server holds that very row (the
+// same serial, every column the same); any other row whose serial is taken, however alike it is
+// to rows already there, gets a new serial from the server. Other workstations go on saving
+// meanwhile: no table is locked, and their new rows take serials after the copied ones.
 class ServerMigration {
 public:
     // What became of one table's rows.

@@ -7,6 +7,7 @@
 #include "OperationLog.h"
 #include "PageRenderer.h"
 #include "PrintEngine.h"
+#include "PrintOutput.h"
 #include "PrintRequest.h"
 #include "ProgramFolder.h"
 #include "ProgramVersion.h"
@@ -20,12 +21,14 @@
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTextStream>
 
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +109,12 @@ int countRecords(const PrintOptions& options)
     return count.next() ? count.value(0).toInt() : 0;
 }
 
+QString outOfMemoryText(const QString& file)
+{
+    return u"内存不足, 无法读完文件 %1 (文件太大或已损坏)。\nOut of memory while reading the file."_s.arg(
+        QDir::toNativeSeparators(file));
+}
+
 // Opens the data file of the program folder (the usual one when programDir is empty); false
 // with a message.
 bool openDataFile(const QString& programDir, QTextStream& err)
@@ -136,7 +145,8 @@ bool openDataFile(const QString& programDir, QTextStream& err)
 bool chooseOutput(const PrintOptions& options, QPrinter& printer, QTextStream& err)
 {
     if (!options.pdfFile.isEmpty()) {
-        // Said here in words; the painter would only warn that it could not begin.
+        // Said here in words; the painter would only warn that it could not begin. The file
+        // itself is set up when the job starts, beside its target (PrintOutput::intoPdfFile).
         const QFileInfo folder(QFileInfo(options.pdfFile).absolutePath());
         if (!folder.exists()) {
             err << u"文件夹 %1 不存在, 无法写入PDF文件。\nThe folder %1 does not exist.\n"_s.arg(
@@ -148,8 +158,6 @@ bool chooseOutput(const PrintOptions& options, QPrinter& printer, QTextStream& e
                 folder.absoluteFilePath());
             return false;
         }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QFileInfo(options.pdfFile).absoluteFilePath());
         return true;
     }
     const QPrinterInfo chosen = options.printerName.isEmpty()
@@ -172,9 +180,27 @@ bool wanted(int argc, char* argv[])
 {
     if (argc < 2)
         return false;
-    const QByteArray first(argv[1]);
-    return first == "print" || first == "import" || first == "export" || first == "--help" || first == "-h" ||
-           first == "--version";
+    // The window program takes no arguments of its own, only Qt's options for windows
+    // ("-platform xcb", "-style fusion"); anything else is for the command line, which answers
+    // a word it does not know with the usage rather than opening a window.
+    static const QSet<QByteArray> windowOptions{"platform",        "platformpluginpath",
+                                                "platformtheme",   "plugin",
+                                                "display",         "style",
+                                                "stylesheet",      "session",
+                                                "reverse",         "widgetcount",
+                                                "qwindowgeometry", "qwindowtitle",
+                                                "qwindowicon",     "geometry",
+                                                "title",           "name",
+                                                "dialogs",         "nograb",
+                                                "dograb",          "sync",
+                                                "fontengine",      "qmljsdebugger"};
+    QByteArray first(argv[1]);
+    if (!first.startsWith('-'))
+        return true;
+    first = first.mid(first.startsWith("--") ? 2 : 1);
+    if (first.contains('='))
+        first.truncate(first.indexOf('='));
+    return !windowOptions.contains(first);
 }
 
 QString helpText()
@@ -238,8 +264,14 @@ bool parse(const QStringList& arguments, PrintOptions& options, QString& error)
     QStringList rest = arguments;
     if (!rest.isEmpty() && rest.first() == u"print"_s)
         rest.removeFirst();
-    else if (rest.isEmpty() || (rest.first() != u"--help"_s && rest.first() != u"-h"_s)) {
+    else if (rest.isEmpty()) {
         error = u"缺少命令 print\nMissing command: print"_s;
+        return false;
+    } else if (rest.first() != u"--help"_s && rest.first() != u"-h"_s) {
+        const QString word = rest.first();
+        error = word.startsWith(u'-')
+                    ? u"未知选项 %1\nUnknown option: %1"_s.arg(word)
+                    : u"未知命令 %1 (可用的命令: print、import、export)\nUnknown command: %1"_s.arg(word);
         return false;
     }
     for (qsizetype at = 0; at < rest.size(); ++at) {
@@ -383,18 +415,40 @@ namespace {
 int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err)
 {
     BookExchange::ImportResult result;
+    QStringList leftOut;
+    QString headerNote;
     try {
-        const Table table = TableFile::read(options.file);
-        result = BookExchange::importTable(options.book, table,
-                                           BookExchange::defaultMapping(options.book, table.header));
-        OperationLog::write(BookExchange::importLogText(options.book), kOperatorTag, userName());
+        // Exports often start with a title row and a blank row above the real header.
+        const Table read = TableFile::read(options.file);
+        const Table table = BookExchange::withHeaderAt(read, BookExchange::headerRecord(options.book, read));
+        if (table.headerLine > read.headerLine)
+            headerNote =
+                u"标题行是第 %1 行，上面的行未导入。\nThe header is line %1; the lines above it were not imported.\n"_s
+                    .arg(table.headerLine);
+        const QStringList mapping = BookExchange::defaultMapping(options.book, table.header);
+        for (qsizetype column = 0; column < table.header.size(); ++column) {
+            if (mapping.value(column).isEmpty() && !table.header.at(column).trimmed().isEmpty())
+                leftOut << table.header.at(column).trimmed();
+        }
+        // The log row is stored with the rows, in the import's one transaction: a log row that
+        // cannot be written leaves the book unchanged, as the message says.
+        result = BookExchange::importTable(options.book, table, mapping, {}, [&] {
+            OperationLog::write(BookExchange::importLogText(options.book), kOperatorTag, userName());
+        });
     } catch (const ZtError& problem) {
         err << problem.message() << u"\n导入失败, "_s << BookExchange::bookName(options.book)
             << u"没有改变。\nImport failed; the book is unchanged.\n"_s;
         return DataProblem;
+    } catch (const std::bad_alloc&) {
+        err << outOfMemoryText(options.file) << u"\n导入失败, "_s << BookExchange::bookName(options.book)
+            << u"没有改变。\nImport failed; the book is unchanged.\n"_s;
+        return DataProblem;
     }
     out << result.summary() << u'\n'
-        << u"Imported %1, skipped %2\n"_s.arg(result.imported).arg(result.skipped.size());
+        << u"Imported %1, skipped %2\n"_s.arg(result.imported).arg(result.skipped.size()) << headerNote;
+    // The columns no known header maps: the user sees what the file held that was not stored.
+    if (!leftOut.isEmpty())
+        out << u"未导入的列: %1\nColumns not imported: %1\n"_s.arg(leftOut.join(u", "_s));
     for (const BookExchange::SkippedRow& row : std::as_const(result.skipped))
         out << u"第 %1 行: %2\n"_s.arg(row.line).arg(row.reason);
     return Printed;
@@ -408,13 +462,24 @@ int runExport(const ExchangeOptions& options, QTextStream& out, QTextStream& err
     } catch (const ZtError& problem) {
         err << problem.message() << u'\n';
         return DataProblem;
+    } catch (const std::bad_alloc&) {
+        err << u"内存不足, 无法读出整个档案, 没有导出。\nOut of memory; nothing was exported.\n"_s;
+        return DataProblem;
     }
     try {
         TableFile::write(options.file, table);
-        OperationLog::write(BookExchange::exportLogText(options.book), kOperatorTag, userName());
     } catch (const ZtError& problem) {
         err << problem.message() << u'\n';
         return OutputProblem;
+    }
+    try {
+        OperationLog::write(BookExchange::exportLogText(options.book), kOperatorTag, userName());
+    } catch (const ZtError& problem) {
+        // The file is complete; the message says so rather than calling the export failed.
+        err << u"已导出 %1 条: %2, 但操作日志没有记下: %3\nExported; the log row could not be written.\n"_s
+                   .arg(table.rows.size())
+                   .arg(options.file, problem.message());
+        return DataProblem;
     }
     out << u"已导出 %1 条: %2\nExported %1 rows: %2\n"_s.arg(table.rows.size()).arg(options.file);
     return Printed;
@@ -481,7 +546,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
             count = countRecords(options);
             records = selectRecords(options);
         } else {
-            const Table table = TableFile::read(options.recordsFile);
+            const Table read = TableFile::read(options.recordsFile);
+            const Table table =
+                BookExchange::withHeaderAt(read, BookExchange::headerRecord(ExchangeBook::Waybills, read));
             BookExchange::ImportResult skipped;
             fileRecords = BookExchange::waybillRecords(
                 table, BookExchange::defaultMapping(ExchangeBook::Waybills, table.header), skipped);
@@ -492,6 +559,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     } catch (const ZtError& problem) {
         err << problem.message() << u'\n';
         return DataProblem;
+    } catch (const std::bad_alloc&) {
+        err << outOfMemoryText(options.recordsFile) << u"\n没有打印。\n"_s;
+        return DataProblem;
     }
     if (count == 0) {
         err << u"没有符合条件的快递单, 没有打印。\nNo records match; nothing printed.\n"_s;
@@ -501,8 +571,6 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QPrinter printer(QPrinter::HighResolution);
     if (!chooseOutput(options, printer, err))
         return OutputProblem;
-    printer.setDocName(u"快递单 %1"_s.arg(templateName));
-    PageRenderer::applyLayout(printer, engine->emptyPage());
 
     const QStringList& columns = WaybillStore::printColumns();
     const PrintRecords source{count, [&](int index) {
@@ -521,12 +589,25 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
                                   return texts;
                               }};
     int printed = 0;
-    try {
+    const auto printAll = [&] {
+        printer.setDocName(u"快递单 %1"_s.arg(templateName));
+        PageRenderer::applyLayout(printer, engine->emptyPage());
         printed = engine->print(printer, source, [&](int) {
             OperationLog::write(u"快递单连续打印"_s, kOperatorTag, userName());
         });
+    };
+    try {
+        // A PDF file is written beside its target and put in place only when complete: a job
+        // that fails part way leaves no file, and an earlier file as it was.
+        if (options.pdfFile.isEmpty())
+            printAll();
+        else
+            PrintOutput::intoPdfFile(printer, options.pdfFile, printAll);
     } catch (const ZtError& problem) {
         err << problem.message() << u'\n';
+        return OutputProblem;
+    } catch (const std::bad_alloc&) {
+        err << u"内存不足, 打印没有完成。\nOut of memory; the job was not completed.\n"_s;
         return OutputProblem;
     }
     const QString where = options.pdfFile.isEmpty() ? printer.printerName() : options.pdfFile;

@@ -27,11 +27,13 @@ struct ExchangeColumn {
 namespace BookExchange {
 
 // Targets of a file column that are no stored column: the parts of an address kept in
-// separate columns by online-store order exports. They are joined before the detailed address;
+// separate columns by online-store order exports. They are joined before the detailed address
+// in this order;
 // the province also fills the book's province column where it has one.
 inline const QString kProvincePart = QStringLiteral("省");
 inline const QString kCityPart = QStringLiteral("市");
 inline const QString kDistrictPart = QStringLiteral("区");
+inline const QString kStreetPart = QStringLiteral("街道");
 
 QString bookName(ExchangeBook book);      // "客户档案", "单位档案", "快递单信息"
 QString importLogText(ExchangeBook book); // "导入客户档案" ...
@@ -45,12 +47,38 @@ const QList<ExchangeColumn>& exportColumns(ExchangeBook book);
 // stored columns the user fills, then the address parts.
 QList<ExchangeColumn> importTargets(ExchangeBook book);
 
-// A header as it is compared: without blanks, full-width blanks and colons.
+// A header as it is compared: without blanks, full-width blanks, colons and the markers of a
+// required column ("*收件人", "收件人(必填)").
 QString normalisedHeader(const QString& header);
 
 // The target of every file column, or an empty text for a column not imported. Known headers
-// map by themselves; a target is given to the first column that asks for it only.
+// map by themselves; a target is given to the first column that asks for it only. A telephone
+// column such as 联系电话 is the landline, or the mobile number when no column is the mobile.
 QStringList defaultMapping(ExchangeBook book, const QStringList& header);
+
+// How many of the file's first records are searched for the header row.
+inline constexpr int kHeaderSearchRows = 10;
+
+// The record of the table's first ones that is its header: the one whose cells match the most
+// known headers of the book (0 for the table's header, 1 for its first row, ...). Exports often
+// start with a title row ("订单导出 2026-12-01") and a blank row. The first record when none
+// matches better.
+int headerRecord(ExchangeBook book, const Table& table);
+
+// The table with the given record (0 for its header) as header and the records above it left
+// out.
+Table withHeaderAt(const Table& table, int record);
+
+// The message for a mapping that imports two file columns as the same target ("第 2 列“手机”和
+// 第 5 列“联系手机”都导入为“收货方手机”…"), or an empty text when each target has one column.
+QString repeatedTargetProblem(ExchangeBook book, const QStringList& header, const QStringList& mapping);
+
+// The known headers of the three books as a Markdown page: per book, each target with the
+// headers that fill it. doc/import-headers.md holds it and a test keeps the two the same.
+QString knownHeadersMarkdown();
+
+// Header words that stand in more than one set of the header table (none when it is sound).
+QStringList repeatedHeaderWords();
 
 // One row that was not imported: its line in the file (the header is line 1), why, and its
 // fields as the file holds them.
@@ -65,7 +93,10 @@ struct ImportResult {
     int duplicates = 0;     // the code or the name is already in the book
     int badDates = 0;       // a date that is no valid date
     int incomplete = 0;     // no code or no name
+    int noReceiver = 0;     // a waybill without the receiver's name
     int raggedRows = 0;     // more or fewer fields than the header
+    int blankRows = 0;      // separators only (",,,")
+    int totalsRows = 0;     // the totals row of an order export ("合计", "共 5 件")
     bool cancelled = false; // the user stopped it: nothing was imported
     QList<SkippedRow> skipped;
 
@@ -80,10 +111,13 @@ using Progress = std::function<bool(int done)>;
 
 // Imports the rows of the table into the book, each file column into the target the mapping
 // gives it, in one transaction: an error half-way raises ZtError and leaves the book as it was,
-// and so does a cancel (the result then says cancelled). A header without data, or a mapping
-// without the columns every row needs, raises ZtError before anything is written.
+// and so does a cancel (the result then says cancelled). A header without data, a mapping
+// without the columns every row needs, or one with two columns for the same target raises
+// ZtError before anything is written. stored, when given, runs inside the transaction after
+// the rows (the log row of the import): when it fails nothing is stored either. Running out of
+// memory half-way also leaves the book as it was.
 ImportResult importTable(ExchangeBook book, const Table& table, const QStringList& mapping,
-                         const Progress& progress = {});
+                         const Progress& progress = {}, const std::function<void()>& stored = {});
 
 // The waybill records of a table as an import would store them, without storing them: each
 // row's values by column, dated as the import dates them, in the order of the file. Rows an

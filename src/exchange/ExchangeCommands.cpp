@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,9 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
     } catch (const ZtError& error) {
         dialogs().error(parent, error.message());
         return false;
+    } catch (const std::bad_alloc&) {
+        dialogs().error(parent, u"内存不足，文件 %1 太大，无法读取。"_s.arg(QDir::toNativeSeparators(path)));
+        return false;
     }
 
     ImportWindow window(book, table, parent);
@@ -65,14 +69,26 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
     BookExchange::ImportResult result;
     try {
         std::unique_ptr<Dialogs::Progress> progress;
-        result = BookExchange::importTable(book, table, window.mapping(),
-                                           progressFor(parent, u"导入"_s, int(table.rows.size()), progress));
+        result = BookExchange::importTable(
+            book, window.table(), window.mapping(),
+            progressFor(parent, u"导入"_s, int(window.table().rows.size()), progress));
         progress.reset();
-        if (!result.cancelled)
-            writeLog(log, BookExchange::importLogText(book));
     } catch (const ZtError& error) {
         dialogs().error(parent, u"%1\n导入失败，%2没有改变。"_s.arg(error.message(), name));
         return false;
+    } catch (const std::bad_alloc&) {
+        dialogs().error(parent, u"内存不足，文件 %1 太大，无法导入。\n导入失败，%2没有改变。"_s.arg(
+                                    QDir::toNativeSeparators(path), name));
+        return false;
+    }
+    // The rows are stored now: a log row that cannot be written is said as such, never as a
+    // failed import.
+    if (!result.cancelled) {
+        try {
+            writeLog(log, BookExchange::importLogText(book));
+        } catch (const ZtError& error) {
+            dialogs().error(parent, u"已导入，但操作日志没有记下：\n%1"_s.arg(error.message()));
+        }
     }
     if (result.cancelled || result.skipped.isEmpty()) {
         dialogs().message(parent, u"导入"_s, result.summary(), Dialogs::Icon::Information);
@@ -91,7 +107,8 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
             parent, u"保存跳过的行"_s, QFileInfo(path).absoluteDir().filePath(u"跳过的行.csv"_s),
             u"CSV 文件 (*.csv)"_s);
         if (!skippedPath.isEmpty())
-            guarded(parent, [&] { TableFile::write(skippedPath, result.skippedTable(table.header)); });
+            guarded(parent,
+                    [&] { TableFile::write(skippedPath, result.skippedTable(window.table().header)); });
     }
     return result.imported > 0;
 }
@@ -119,10 +136,18 @@ void exportBook(QWidget* parent, ExchangeBook book, LogWriter* log, const QStrin
             return;
         }
         TableFile::write(path, table);
-        writeLog(log, BookExchange::exportLogText(book));
         const QString more = note ? note() : QString();
-        tip(parent, u"已导出 %1 条记录到\n%2"_s.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)) +
-                        (more.isEmpty() ? QString() : u"\n"_s + more));
+        const QString done =
+            u"已导出 %1 条记录到\n%2"_s.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)) +
+            (more.isEmpty() ? QString() : u"\n"_s + more);
+        try {
+            writeLog(log, BookExchange::exportLogText(book));
+        } catch (const ZtError& error) {
+            // The file is complete: the message says so, and what could not be logged.
+            dialogs().error(parent, u"%1\n但操作日志没有记下：\n%2"_s.arg(done, error.message()));
+            return;
+        }
+        tip(parent, done);
     });
 }
 

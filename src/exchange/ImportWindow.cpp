@@ -1,5 +1,6 @@
 #include "ImportWindow.h"
 
+#include "Dialogs.h"
 #include "SettingsStore.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -47,56 +49,33 @@ QHash<QString, QString> rememberedMapping(ExchangeBook book)
 } // namespace
 
 ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* parent)
-    : ModalWindow(parent), m_book(book), m_header(table.header)
+    : ModalWindow(parent), m_book(book), m_file(table)
 {
     setObjectName(u"ImportWindow"_s);
     setWindowTitle(u"导入%1"_s.arg(BookExchange::bookName(book)));
 
-    auto* note = new QLabel(u"共 %1 行数据，下面是前 %2 行。请在每列上方选择该列导入为哪一项，"
-                            "不需要的列选“不导入”。"_s.arg(table.rows.size())
-                                .arg(qMin<qsizetype>(table.rows.size(), kPreviewRows)),
-                            this);
-    note->setWordWrap(true);
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
 
-    // The remembered choice of a header wins over the known headers, so a correction the user
-    // made once stays for the next file from the same shop.
-    QStringList mapping = BookExchange::defaultMapping(book, table.header);
-    const QHash<QString, QString> remembered = rememberedMapping(book);
-    const QList<ExchangeColumn> targets = BookExchange::importTargets(book);
-    for (qsizetype column = 0; column < m_header.size(); ++column) {
-        const auto found = remembered.constFind(BookExchange::normalisedHeader(m_header.at(column)));
-        if (found == remembered.cend())
-            continue;
-        const QString target = found.value();
-        if (!target.isEmpty() && mapping.contains(target))
-            mapping[mapping.indexOf(target)] = QString();
-        mapping[column] = target;
-    }
+    // The rows above the header row (a title, a blank row) are left out of the import.
+    m_headerRow = new QSpinBox(this);
+    m_headerRow->setAccessibleName(u"标题行"_s);
+    m_headerRow->setPrefix(u"第 "_s);
+    m_headerRow->setSuffix(u" 行"_s);
+    m_headerRow->setRange(table.headerLine,
+                          table.headerLine +
+                              int(qMin<qsizetype>(table.rows.size(), BookExchange::kHeaderSearchRows - 1)));
+    auto* headerLabel = new QLabel(u"标题行(&H)："_s, this);
+    headerLabel->setBuddy(m_headerRow);
+    auto* headerLine = new QHBoxLayout;
+    headerLine->addWidget(headerLabel);
+    headerLine->addWidget(m_headerRow);
+    headerLine->addWidget(new QLabel(u"上面的行不导入。"_s, this));
+    headerLine->addStretch();
 
-    m_preview = new QTableWidget(int(qMin<qsizetype>(table.rows.size(), kPreviewRows)) + 1,
-                                 int(m_header.size()), this);
+    m_preview = new QTableWidget(this);
     m_preview->setAccessibleName(u"导入预览"_s);
-    m_preview->setHorizontalHeaderLabels(m_header);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QStringList rowLabels{u"导入为"_s};
-    for (int row = 1; row < m_preview->rowCount(); ++row)
-        rowLabels << QString::number(row + 1);
-    m_preview->setVerticalHeaderLabels(rowLabels);
-    for (int column = 0; column < m_header.size(); ++column) {
-        auto* choice = new QComboBox(m_preview);
-        choice->setAccessibleName(u"%1 导入为"_s.arg(m_header.at(column)));
-        choice->addItem(u"不导入"_s, QString());
-        for (const ExchangeColumn& target : targets)
-            choice->addItem(target.title, target.column);
-        choice->setCurrentIndex(qMax(0, choice->findData(mapping.value(column))));
-        m_preview->setCellWidget(0, column, choice);
-        m_choices << choice;
-        for (int row = 1; row < m_preview->rowCount(); ++row)
-            m_preview->setItem(row, column, new QTableWidgetItem(table.rows.at(row - 1).value(column)));
-    }
-    m_preview->resizeColumnsToContents();
-    for (int column = 0; column < m_preview->columnCount(); ++column)
-        m_preview->setColumnWidth(column, qBound(90, m_preview->columnWidth(column), 240));
 
     m_import = focusButton(u"导入"_s, this);
     QPushButton* cancel = focusButton(u"取消"_s, this);
@@ -106,13 +85,81 @@ ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* paren
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(note);
+    layout->addWidget(m_note);
+    layout->addLayout(headerLine);
     layout->addWidget(m_preview, 1);
     layout->addLayout(buttons);
     placeCentred(820, 520);
 
-    connect(m_import, &QPushButton::clicked, this, &QDialog::accept);
+    const int found = BookExchange::headerRecord(book, table);
+    m_headerRow->setValue(table.headerLine + found);
+    showHeaderAt(found);
+    connect(m_headerRow, &QSpinBox::valueChanged, this,
+            [this](int line) { showHeaderAt(line - m_file.headerLine); });
+    connect(m_import, &QPushButton::clicked, this, &ImportWindow::acceptSoundMapping);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ImportWindow::showHeaderAt(int record)
+{
+    m_table = BookExchange::withHeaderAt(m_file, record);
+    const QStringList& header = m_table.header;
+    const qsizetype shown = qMin<qsizetype>(m_table.rows.size(), kPreviewRows);
+    m_note->setText(u"共 %1 行数据，下面是前 %2 行。请在每列上方选择该列导入为哪一项，"
+                    "不需要的列选“不导入”。"_s.arg(m_table.rows.size())
+                        .arg(shown));
+
+    // The remembered choice of a header wins over the known headers, so a correction the user
+    // made once stays for the next file from the same shop.
+    QStringList mapping = BookExchange::defaultMapping(m_book, header);
+    const QHash<QString, QString> remembered = rememberedMapping(m_book);
+    const QList<ExchangeColumn> targets = BookExchange::importTargets(m_book);
+    for (qsizetype column = 0; column < header.size(); ++column) {
+        const auto found = remembered.constFind(BookExchange::normalisedHeader(header.at(column)));
+        if (found == remembered.cend())
+            continue;
+        const QString target = found.value();
+        if (!target.isEmpty() && mapping.contains(target))
+            mapping[mapping.indexOf(target)] = QString();
+        mapping[column] = target;
+    }
+
+    m_preview->clear();
+    m_choices.clear();
+    m_preview->setRowCount(int(shown) + 1);
+    m_preview->setColumnCount(int(header.size()));
+    m_preview->setHorizontalHeaderLabels(header);
+    QStringList rowLabels{u"导入为"_s};
+    for (int row = 1; row < m_preview->rowCount(); ++row)
+        rowLabels << QString::number(m_table.headerLine + row);
+    m_preview->setVerticalHeaderLabels(rowLabels);
+    for (int column = 0; column < header.size(); ++column) {
+        auto* choice = new QComboBox(m_preview);
+        choice->setAccessibleName(u"%1 导入为"_s.arg(header.at(column)));
+        choice->addItem(u"不导入"_s, QString());
+        for (const ExchangeColumn& target : targets)
+            choice->addItem(target.title, target.column);
+        choice->setCurrentIndex(qMax(0, choice->findData(mapping.value(column))));
+        m_preview->setCellWidget(0, column, choice);
+        m_choices << choice;
+        for (int row = 1; row < m_preview->rowCount(); ++row)
+            m_preview->setItem(row, column, new QTableWidgetItem(m_table.rows.at(row - 1).value(column)));
+    }
+    m_preview->resizeColumnsToContents();
+    for (int column = 0; column < m_preview->columnCount(); ++column)
+        m_preview->setColumnWidth(column, qBound(90, m_preview->columnWidth(column), 240));
+}
+
+void ImportWindow::acceptSoundMapping()
+{
+    // Two columns for one field would leave it to the order of the columns which one is stored,
+    // even an empty one over a filled one; the user decides instead.
+    const QString problem = BookExchange::repeatedTargetProblem(m_book, m_table.header, mapping());
+    if (!problem.isEmpty()) {
+        dialogs().message(this, u"导入"_s, problem, Dialogs::Icon::Warning);
+        return;
+    }
+    accept();
 }
 
 QStringList ImportWindow::mapping() const
@@ -127,8 +174,8 @@ void ImportWindow::rememberMapping() const
 {
     QHash<QString, QString> remembered = rememberedMapping(m_book);
     const QStringList chosen = mapping();
-    for (qsizetype column = 0; column < m_header.size(); ++column)
-        remembered.insert(BookExchange::normalisedHeader(m_header.at(column)), chosen.at(column));
+    for (qsizetype column = 0; column < m_table.header.size(); ++column)
+        remembered.insert(BookExchange::normalisedHeader(m_table.header.at(column)), chosen.at(column));
     QStringList pairs;
     for (auto pair = remembered.cbegin(); pair != remembered.cend(); ++pair)
         pairs << pair.key() + u'=' + pair.value();

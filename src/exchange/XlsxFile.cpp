@@ -1,6 +1,7 @@
 #include "XlsxFile.h"
 
 #include "Db.h"
+#include "OutputFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,7 +14,10 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,11 +52,27 @@ QByteArray member(zip_t* archive, const QString& name, bool* found = nullptr)
     zip_file_t* file = zip_fopen(archive, utf8Name.constData(), 0);
     if (!file)
         throw ZtError(damaged(name));
+    // The size the archive gives is checked first, and the bytes read are counted too: a
+    // damaged or made-up archive may give a wrong size.
+    const auto tooLarge = [&name] {
+        return ZtError(
+            u"XLSX 文件中的 %1 解压后超过 %2，不能导入（文件已损坏，或不是普通的表格文件）。"_s.arg(
+                name, TableLimits::megabytes(TableLimits::kMemberBytes)));
+    };
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(TableLimits::kMemberBytes)) {
+        zip_fclose(file);
+        throw tooLarge();
+    }
     QByteArray bytes;
     char buffer[65536];
     zip_int64_t got = 0;
-    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        if (bytes.size() + got > TableLimits::kMemberBytes) {
+            zip_fclose(file);
+            throw tooLarge();
+        }
         bytes.append(buffer, qsizetype(got));
+    }
     zip_fclose(file);
     if (got < 0)
         throw ZtError(damaged(name));
@@ -109,8 +129,15 @@ QStringList sharedStrings(const QByteArray& bytes)
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si"_s)
+        if (xml.isStartElement() && xml.name() == u"si"_s) {
+            // Each shared text serves at least one cell: more of them than cells may be imported
+            // is no table to import.
+            if (strings.size() >= TableLimits::kCells)
+                throw ZtError(
+                    u"XLSX 文件中的文字超过 %1 段，不能导入（文件已损坏，或不是普通的表格文件）。"_s.arg(
+                        TableLimits::kCells));
             strings << stringItem(xml);
+        }
     }
     if (xml.hasError())
         throw ZtError(damaged(u"sharedStrings.xml"_s));
@@ -197,7 +224,14 @@ QString plainNumber(const QString& stored)
     return text;
 }
 
-QString shownNumber(const QString& stored, const CellStyle& style)
+// The day a date cell's number counts from: 1899-12-30 (the 1900 leap-year mistake included),
+// or 1904-01-01 in a workbook of the 1904 date system (made by old Mac spreadsheet programs).
+QDate dateBase(bool system1904)
+{
+    return system1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+}
+
+QString shownNumber(const QString& stored, const CellStyle& style, const QDate& base)
 {
     bool ok = false;
     const double value = stored.toDouble(&ok);
@@ -208,10 +242,8 @@ QString shownNumber(const QString& stored, const CellStyle& style)
         return plainNumber(stored);
     case NumberShape::Date:
     case NumberShape::DateTime: {
-        // Day numbers count from 1899-12-30 (the 1900 leap-year mistake included).
-        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
         const qint64 seconds = qint64(std::llround(value * 86400.0));
-        const QDateTime moment = base.addSecs(seconds);
+        const QDateTime moment = QDateTime(base, QTime(0, 0)).addSecs(seconds);
         return style.shape == NumberShape::Date ? moment.date().toString(u"yyyy-MM-dd"_s)
                                                 : moment.toString(u"yyyy-MM-dd hh:mm:ss"_s);
     }
@@ -233,6 +265,47 @@ int columnOf(QStringView reference)
         column = column * 26 + (c.unicode() - u'A' + 1);
     }
     return column - 1;
+}
+
+// The message for a zip archive that is a document of another program rather than a
+// workbook, or an empty text when it is none of those.
+QString otherFormat(zip_t* archive, const QString& path)
+{
+    const QString shown = QFileInfo(path).fileName();
+    const auto has = [archive](const char* name) { return zip_name_locate(archive, name, 0) >= 0; };
+    const QString saveAs = u"请在表格程序中打开它，另存为 Excel 工作簿 (.xlsx) 或 CSV (.csv) 后再导入。"_s;
+    if (has("mimetype")) {
+        const QByteArray type = member(archive, u"mimetype"_s).left(200);
+        if (type.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+            return u"文件 %1 是 OpenDocument 表格 (.ods)，本程序不能读取这种格式。"_s.arg(shown) + saveAs;
+        if (type.startsWith("application/vnd.oasis.opendocument"))
+            return u"文件 %1 是 OpenDocument 文档（不是表格），本程序不能读取。"_s.arg(shown) + saveAs;
+    }
+    if (has("word/document.xml"))
+        return u"文件 %1 是 Word 文档 (.docx)，不是表格，本程序不能读取。请把其中的表格复制到表格程序中，"
+               "另存为 Excel 工作簿 (.xlsx) 或 CSV (.csv) 后再导入。"_s.arg(shown);
+    if (has("ppt/presentation.xml"))
+        return u"文件 %1 是 PowerPoint 演示文稿 (.pptx)，不是表格，本程序不能读取。"_s.arg(shown);
+    if (has("Index/Document.iwa") || has("Index.zip") || has("Index/Tables/DataList.iwa"))
+        return u"文件 %1 是 Numbers 表格 (.numbers)，本程序不能读取这种格式。请在 Numbers 中用“导出为”"
+               "存成 Excel (.xlsx) 或 CSV (.csv) 后再导入。"_s.arg(shown);
+    return {};
+}
+
+// Whether the workbook counts its dates in the 1904 date system (<workbookPr date1904="1"/>).
+bool uses1904Dates(zip_t* archive)
+{
+    QXmlStreamReader xml(member(archive, u"xl/workbook.xml"_s));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"workbookPr"_s) {
+            const QStringView value = xml.attributes().value(u"date1904"_s);
+            return value == u"1"_s || value == u"true"_s;
+        }
+        if (xml.isStartElement() && xml.name() == u"sheets"_s)
+            break;
+    }
+    return false;
 }
 
 // The member that holds the first sheet, as the workbook lists its sheets.
@@ -274,27 +347,63 @@ Table read(const QString& path)
     Zip archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
     if (!archive)
         throw ZtError(damaged(u"不是完整的压缩包"_s));
+    if (zip_name_locate(archive.get(), "xl/workbook.xml", 0) < 0) {
+        const QString other = otherFormat(archive.get(), path);
+        if (!other.isEmpty())
+            throw ZtError(other);
+    }
 
     const QStringList strings = sharedStrings(member(archive.get(), u"xl/sharedStrings.xml"_s));
     const QList<CellStyle> styles = cellStyles(member(archive.get(), u"xl/styles.xml"_s));
     const QString sheetName = firstSheetMember(archive.get());
+    const QDate base = dateBase(uses1904Dates(archive.get()));
     bool found = false;
     const QByteArray sheet = member(archive.get(), sheetName, &found);
     if (!found)
         throw ZtError(damaged(u"没有工作表"_s));
 
-    QList<QStringList> records;
-    QStringList record;
+    // The cells of the row being read that hold something, with their columns. A row is stored
+    // as wide as the header, or as its last cell that holds something when that lies further
+    // right; cells that hold nothing are never stored for themselves, so a file of a few cells
+    // far out to the right costs no more than those cells until the table is built, and the
+    // fields of the built table are counted against the limit before they take any memory.
+    Table table;
+    bool headerRead = false;
+    QList<std::pair<int, QString>> cells;
+    int nextColumn = 0;
+    qint64 fields = 0;
+    qsizetype widest = 0;
+    const auto endRow = [&] {
+        nextColumn = 0;
+        if (cells.isEmpty())
+            return;
+        int last = 0;
+        for (const auto& cell : std::as_const(cells))
+            last = qMax(last, cell.first);
+        const qsizetype width = qMax<qsizetype>(last + 1, table.header.size());
+        widest = qMax(widest, width);
+        fields += width;
+        if (fields > TableLimits::kCells)
+            throw ZtError(u"XLSX 文件的表格太大：前 %1 行已超过 %2 个单元格（最宽的一行有 %3 列），不能导入。"
+                          "请只留下要导入的行和列，另存后再导入。"_s.arg(table.rows.size() + 1)
+                              .arg(TableLimits::kCells)
+                              .arg(widest));
+        QStringList row(width);
+        for (auto& [column, text] : cells)
+            row[column] = std::move(text);
+        cells.clear();
+        if (headerRead) {
+            table.rows << row;
+        } else {
+            table.header = row;
+            headerRead = true;
+        }
+    };
     QXmlStreamReader xml(sheet);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"row"_s) {
-            bool empty = true;
-            for (const QString& field : std::as_const(record))
-                empty = empty && field.isEmpty();
-            if (!empty)
-                records << record;
-            record.clear();
+            endRow();
             continue;
         }
         if (!xml.isStartElement() || xml.name() != u"c"_s)
@@ -303,9 +412,10 @@ Table read(const QString& path)
         const QString type = attributes.value(u"t"_s).toString();
         const int style = attributes.value(u"s"_s).toInt();
         const QStringView reference = attributes.value(u"r"_s);
-        const int column = reference.isEmpty() ? int(record.size()) : columnOf(reference);
+        const int column = reference.isEmpty() ? nextColumn : columnOf(reference);
         if (column < 0 || column > 16383)
             throw ZtError(damaged(u"单元格位置 %1"_s.arg(reference)));
+        nextColumn = column + 1;
         QString value;
         QString inlineText;
         bool hasInline = false;
@@ -333,26 +443,20 @@ Table read(const QString& path)
         } else if (type == u"str"_s || type == u"e"_s) {
             text = unescaped(value);
         } else if (!value.isEmpty()) {
-            text = shownNumber(value, styles.value(style));
+            text = shownNumber(value, styles.value(style), base);
         }
-        while (record.size() <= column)
-            record << QString();
-        record[column] = text;
+        if (!text.isEmpty())
+            cells.append({column, text});
     }
     if (xml.hasError())
         throw ZtError(damaged(xml.errorString()));
-
-    Table table;
-    if (!records.isEmpty())
-        table.header = records.takeFirst();
-    // Cells left empty at the end of a row are not stored: a row is as wide as the header
-    // unless it holds more.
-    for (QStringList& row : records) {
-        while (row.size() < table.header.size())
-            row << QString();
-    }
-    table.rows = std::move(records);
+    table.fromSheet = true;
     return table;
+}
+
+QString generalNumber(double value)
+{
+    return plainNumber(QString::number(value, 'g', 17));
 }
 
 namespace {
@@ -369,27 +473,71 @@ int displayWidth(const QString& text)
     return width;
 }
 
-void check(lxw_error result, const QString& target)
+// Text that a reader would take for an escaped character (_x0041_) keeps its underscore
+// escaped as _x005F_, as spreadsheet programs write it, so it reads back as it was.
+QString escapedLiterally(const QString& text)
 {
-    if (result != LXW_NO_ERROR)
-        throw ZtError(u"无法写入 XLSX 文件 %1: %2"_s.arg(QDir::toNativeSeparators(target),
-                                                         QString::fromUtf8(lxw_strerror(result))));
+    if (!text.contains(u"_x"_s))
+        return text;
+    static const QRegularExpression escape(u"_(?=x[0-9A-Fa-f]{4}_)"_s);
+    return QString(text).replace(escape, u"_x005F_"_s);
+}
+
+// The message for a workbook libxlsxwriter could not write: the system's reason when the
+// library's writes left one that says what happened (a full disk), and the library's own text.
+[[noreturn]] void fail(lxw_error result, int errorNumber, const QString& target)
+{
+    QString system = QString::fromUtf8(lxw_strerror(result));
+    const bool known = OutputFile::isDiskFull(errorNumber) || errorNumber == EROFS || errorNumber == EIO;
+    if (known)
+        system = QString::fromLocal8Bit(std::strerror(errorNumber)) + u"; "_s + system;
+    throw ZtError(OutputFile::failureText(target, known ? errorNumber : 0, system));
+}
+
+// Whether the sheet of the workbook at path was written to its end with the rows expected:
+// libxlsxwriter does not check its writes into the temporary files a sheet goes through, so a
+// disk that fills up gives a shorter sheet in a well-formed archive rather than an error.
+bool sheetComplete(const QString& path, qsizetype expectedRows)
+{
+    int errorCode = 0;
+    Zip archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode));
+    if (!archive)
+        return false;
+    zip_file_t* file = zip_fopen(archive.get(), "xl/worksheets/sheet1.xml", 0);
+    if (!file)
+        return false;
+    static const QByteArray rowStart("<row ");
+    qsizetype rows = 0;
+    // The end of what was read so far: a row's start may begin there, and the sheet's end is
+    // there when all is read. The starts wholly inside it were counted with the piece before.
+    QByteArray carried;
+    char buffer[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        const QByteArray piece = carried + QByteArray::fromRawData(buffer, qsizetype(got));
+        rows += piece.count(rowStart) - carried.count(rowStart);
+        carried = piece.right(64);
+    }
+    zip_fclose(file);
+    return got == 0 && rows == expectedRows && carried.trimmed().endsWith("</worksheet>");
 }
 
 } // namespace
 
 void write(const QString& path, const Table& table)
 {
-    // Written beside the target first, so a failure leaves an existing file as it was.
-    const QString partial = path + u".part"_s;
-    const QByteArray partialName = QFile::encodeName(partial);
+    // Written beside the target first and renamed over it when complete, so a failure leaves
+    // an existing file as it was.
+    OutputFile output(path);
+    const QByteArray partialName = QFile::encodeName(output.temporaryName());
     // A large table is written row by row with its texts in the cells (constant memory): much
     // faster than collecting shared strings, at the price of a larger file.
     lxw_workbook_options options{};
     options.constant_memory = table.rows.size() > kSharedStringRows ? LXW_TRUE : LXW_FALSE;
+    errno = 0;
     lxw_workbook* workbook = workbook_new_opt(partialName.constData(), &options);
     if (!workbook)
-        throw ZtError(u"无法创建文件 %1"_s.arg(QDir::toNativeSeparators(path)));
+        throw ZtError(OutputFile::failureText(path, errno));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
@@ -403,32 +551,38 @@ void write(const QString& path, const Table& table)
             widths[column] = qMax(widths[column], displayWidth(field));
             if (field.isEmpty() && !format)
                 continue;
-            const lxw_error result =
-                worksheet_write_string(sheet, row, lxw_col_t(column), field.toUtf8().constData(), format);
+            errno = 0;
+            const lxw_error result = worksheet_write_string(
+                sheet, row, lxw_col_t(column), escapedLiterally(field).toUtf8().constData(), format);
             if (result != LXW_NO_ERROR) {
+                const int error = errno;
                 workbook_close(workbook);
-                QFile::remove(partial);
-                check(result, path);
+                fail(result, error, path);
             }
         }
     };
+    // The rows the sheet holds: the header, and each row with a text in it.
+    qsizetype writtenRows = 1;
     writeRow(0, table.header, bold);
-    for (qsizetype row = 0; row < table.rows.size(); ++row)
-        writeRow(lxw_row_t(row + 1), table.rows.at(row), nullptr);
+    for (qsizetype row = 0; row < table.rows.size(); ++row) {
+        const QStringList& fields = table.rows.at(row);
+        writtenRows += std::any_of(fields.cbegin(), fields.cend(),
+                                   [](const QString& field) { return !field.isEmpty(); });
+        writeRow(lxw_row_t(row + 1), fields, nullptr);
+    }
     for (qsizetype column = 0; column < widths.size(); ++column)
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
                              qBound(6, widths.at(column) + 2, 60), nullptr);
 
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        check(closed, path);
+    if (closed != LXW_NO_ERROR)
+        fail(closed, errno, path);
+    if (!sheetComplete(output.temporaryName(), writtenRows)) {
+        const bool full = OutputFile::roomRanOut(output.temporaryName());
+        throw ZtError(OutputFile::failureText(path, full ? ENOSPC : 0, u"文件没有写完"_s));
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        throw ZtError(u"无法写入文件 %1"_s.arg(QDir::toNativeSeparators(path)));
-    }
+    output.commit();
 }
 
 } // namespace XlsxFile

@@ -14,6 +14,10 @@ namespace XlsxFile {
 // file raises ZtError.
 Table read(const QString& path);
 
+// A number as a General cell shows it: up to 15 significant digits, whole numbers (telephone
+// numbers, barcodes) without an exponent.
+QString generalNumber(double value);
+
 // Writes one sheet: the header in bold, every cell as text exactly as given, the columns wide
 // enough for their texts. The file is replaced only once it is complete. Raises ZtError.
 void write(const QString& path, const Table& table);

@@ -1,18 +1,29 @@
 #include "Db.h"
 
+#include "Desk.h"
 #include "Dialogs.h"
-#include "ProgramFolder.h"
 #include "Schema.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSysInfo>
 #include <QThread>
+#include <QUrl>
+
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -164,9 +175,20 @@ QStringList startCheck(QSqlDatabase& db, const QString& sql, const QVariantList&
 
 } // namespace
 
+// The columns later versions added to a table.
+QStringList addedColumns(const QString& table)
+{
+    QStringList names;
+    for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+        if (added.table == table)
+            names << added.column;
+    }
+    return names;
+}
+
 QStringList tableColumns(const QString& table)
 {
-    return columnsOf(table) + (table == u"rz"_s ? QStringList{u"A05"_s} : QStringList());
+    return columnsOf(table) + addedColumns(table);
 }
 
 QString insertStatement(const QString& table, const QStringList& columns)
@@ -175,9 +197,73 @@ QString insertStatement(const QString& table, const QStringList& columns)
                                                   QStringList(columns.size(), u"?"_s).join(u','));
 }
 
+namespace {
+
+// The reason in plain words for the server's errors a user can act on, by their SQLSTATE.
+QString serverReasonFor(const QString& state, const QString& text)
+{
+    if (state == u"42501"_s)
+        return u"数据库服务器拒绝了这个操作：当前用户没有所需的权限。\n"
+               "请数据库管理员授予这个用户读写本程序各表的权限。"_s;
+    if (state == u"42P01"_s || state == u"42703"_s)
+        return u"数据库服务器上缺少本程序需要的表或列。"_s;
+    if (state == u"23505"_s)
+        return u"数据库服务器上已有相同的记录，不能重复保存。"_s;
+    if (state == u"55P03"_s || state == u"57014"_s)
+        return u"数据库服务器忙：等待其他电脑的操作超时，请稍后再试。"_s;
+    if (state == u"40001"_s || state == u"40P01"_s)
+        return u"与其他电脑同时进行的操作冲突，请再试一次。"_s;
+    if (state.startsWith(u"53"_s))
+        return u"数据库服务器的磁盘或内存不足。"_s;
+    // Class 08 (connection exceptions) and the server shutting the session down (57P01 to
+    // 57P03). A connection that broke off gives no SQLSTATE at all, only libpq's words.
+    static const QStringList lostWords{u"server closed the connection"_s,
+                                       u"no connection to the server"_s,
+                                       u"could not receive data from server"_s,
+                                       u"could not send data to server"_s,
+                                       u"connection to server"_s,
+                                       u"terminating connection"_s};
+    const bool lost =
+        state.startsWith(u"08"_s) || state.startsWith(u"57P0"_s) ||
+        (state.isEmpty() && std::any_of(lostWords.cbegin(), lostWords.cend(), [&](const QString& words) {
+             return text.contains(words, Qt::CaseInsensitive);
+         }));
+    if (lost)
+        return u"与数据库服务器的连接已断开。下一个操作会重新连接。"_s;
+    return QString();
+}
+
+// A server's error code is its SQLSTATE, five letters or digits; SQLite's are numbers below
+// ten thousand.
+bool isSqlState(const QString& code)
+{
+    static const QRegularExpression state(u"^[0-9A-Z]{5}$"_s);
+    return state.match(code).hasMatch();
+}
+
+// error, or, when it is empty because db is a server connection the driver closed (it found
+// the connection broken), a connection error saying so.
+QSqlError closedConnectionError(const QSqlDatabase& db, const QSqlError& error)
+{
+    // The server driver closes a connection it finds broken (the server ended the session);
+    // a statement on it then fails without any error of its own.
+    if (error.isValid() || db.isOpen() || db.driverName() != u"QPSQL"_s)
+        return error;
+    return QSqlError(u"no connection to the server"_s, QString(), QSqlError::ConnectionError, u"08003"_s);
+}
+
+} // namespace
+
 QString errorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
+    const QString code = error.nativeErrorCode().trimmed();
+    if (isSqlState(code) || code.isEmpty()) {
+        const QString reason = serverReasonFor(code, text);
+        if (reason.isEmpty())
+            return text;
+        return text.isEmpty() ? reason : reason + u"\n(服务器的说明："_s + text + u')';
+    }
     QString reason;
     switch (primaryCode(error)) {
     case kSqliteBusy:
@@ -240,6 +326,118 @@ const QStringList& serverSessionSettings()
     return settings;
 }
 
+// How libpq connects: a server that does not answer the connection within 5 seconds is given
+// up; on TCP, keep-alives find a dead network under an idle connection (after 5 seconds idle,
+// 3 probes 2 seconds apart), and data the server does not acknowledge for 10 seconds breaks
+// the connection. libpq ignores the TCP settings on a Unix socket.
+constexpr char16_t kConnectOptions[] = u"connect_timeout=5;keepalives=1;keepalives_idle=5;"
+                                       u"keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000";
+
+// The longest a statement of the shared connection may run on the server (waiting for a lock
+// included) before the server cancels it, and the longest the shared connection waits for any
+// answer to a request before it takes the server for gone silent: the server answers every
+// statement within its timeout, so a longer silence is a server (or a network) that no longer
+// answers at all.
+constexpr int kStatementTimeoutMilliseconds = 10000;
+constexpr int kSilenceMilliseconds = 12000;
+
+// Watches the socket of the shared server connection from a thread of its own. The program
+// waits inside libpq for the server's answer without a time limit; when a request has had no
+// answer for kSilenceMilliseconds, the socket is shut down, the wait ends with a broken
+// connection, and the command reports it (the next command connects anew).
+class SilenceWatch {
+public:
+    static SilenceWatch& instance()
+    {
+        static SilenceWatch watch;
+        return watch;
+    }
+
+    // Watches the TCP socket of db (a server connection just opened); a Unix socket is not
+    // watched (a local server that stops answering is not a network that fails).
+    void watch(const QSqlDatabase& db)
+    {
+        const QVariant handle = db.driver()->handle();
+        // The driver names the type after libpq's structure.
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+            return;
+        PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+        const int socket = connection ? PQsocket(connection) : -1;
+        Watched watched;
+        watched.socket = socket;
+        socklen_t localSize = sizeof watched.local;
+        socklen_t peerSize = sizeof watched.peer;
+        if (socket < 0 ||
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&watched.local), &localSize) != 0 ||
+            ::getpeername(socket, reinterpret_cast<sockaddr*>(&watched.peer), &peerSize) != 0 ||
+            (watched.local.ss_family != AF_INET && watched.local.ss_family != AF_INET6))
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_watched = watched;
+        if (!m_thread.joinable())
+            m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+
+private:
+    struct Watched {
+        int socket = -1;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+    };
+
+    SilenceWatch() = default;
+    ~SilenceWatch()
+    {
+        if (m_thread.joinable()) {
+            m_thread.request_stop();
+            m_thread.join();
+        }
+    }
+
+    // Whether socket is still the connection that was watched: a closed socket's number may
+    // since belong to another file or connection.
+    static bool sameConnection(const Watched& watched)
+    {
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        return ::getsockname(watched.socket, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+               ::getpeername(watched.socket, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+               std::memcmp(&local, &watched.local, localSize) == 0 &&
+               std::memcmp(&peer, &watched.peer, peerSize) == 0;
+    }
+
+    void run(const std::stop_token& stop)
+    {
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::lock_guard lock(m_mutex);
+            if (m_watched.socket < 0)
+                continue;
+            if (!sameConnection(m_watched)) {
+                m_watched.socket = -1;
+                continue;
+            }
+            tcp_info info{};
+            socklen_t size = sizeof info;
+            if (::getsockopt(m_watched.socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+                continue;
+            // Milliseconds since data last went out and since data last came in: a request
+            // sent after the last answer is waiting for its own.
+            const bool waiting = info.tcpi_last_data_sent < info.tcpi_last_data_recv;
+            if (waiting && info.tcpi_last_data_sent > unsigned(kSilenceMilliseconds)) {
+                ::shutdown(m_watched.socket, SHUT_RDWR);
+                m_watched.socket = -1;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    Watched m_watched;
+    std::jthread m_thread;
+};
+
 QString serverReason(const QSqlError& error)
 {
     const QString text = error.databaseText().trimmed();
@@ -285,6 +483,24 @@ QStringList serverRows(QSqlDatabase& db, const QString& sql, const QVariantList&
     return result;
 }
 
+// The server keeps an application name of printable ASCII only, at most 63 bytes: the desk's
+// name goes there percent-encoded as UTF-8, cut at a whole character.
+QString applicationName(const QString& desk)
+{
+    constexpr int kMostBytes = 63;
+    QByteArray encoded;
+    for (const QChar* at = desk.constBegin(); at != desk.constEnd();) {
+        // A character outside the basic plane is two QChars; keep them together.
+        const int length = at->isHighSurrogate() && at + 1 != desk.constEnd() ? 2 : 1;
+        const QByteArray piece = QUrl::toPercentEncoding(QString(at, length), " ");
+        if (encoded.size() + piece.size() > kMostBytes)
+            break;
+        encoded += piece;
+        at += length;
+    }
+    return QString::fromLatin1(encoded);
+}
+
 // Opens db (a connection made for the server's driver) on the server at address and sets up
 // its session. DataFileError (Unusable) with the server's reason when it cannot.
 void connectToServer(QSqlDatabase& db, const ServerAddress& address)
@@ -297,51 +513,117 @@ void connectToServer(QSqlDatabase& db, const ServerAddress& address)
     db.setPort(address.port > 0 ? address.port : -1);
     db.setDatabaseName(address.name);
     db.setUserName(address.user);
-    db.setConnectOptions(u"connect_timeout=5"_s);
+    db.setConnectOptions(QString::fromUtf16(kConnectOptions));
     if (!db.open())
         failServer(db, serverReason(db.lastError()));
     for (const QString& setting : serverSessionSettings())
         serverRows(db, setting);
+    // The desk's name in the server's list of sessions, so that a desk can tell which others
+    // are connected (see otherDesks).
+    serverRows(db, u"select set_config('application_name', ?, false)"_s, {applicationName(Desk::name())});
 }
 
 } // namespace
 
-void makeServerTables(QSqlDatabase& db, FirstRows rows)
+ForeignDatabaseError::ForeignDatabaseError(const QString& database, const QStringList& tables)
+    : DataFileError(Kind::Unusable, u"数据库“%1”中已有其他程序的表(%2)，没有本程序的表。"_s.arg(
+                                        database, tables.join(u"、"_s))),
+      m_tables(tables)
+{
+}
+
+namespace {
+
+// The tables (and views) of the schema the program works in, by the server's catalogue, which
+// also lists those the user may not read.
+const QString& schemaTablesSql()
+{
+    static const QString sql =
+        u"select lower(c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') "
+        "order by 1"_s;
+    return sql;
+}
+
+// The tables the server keeps beyond the six (named in the statements that make them).
+QStringList additionTables()
+{
+    static const QRegularExpression madeTable(u"CREATE TABLE IF NOT EXISTS (\\w+)"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& statement : Schema::serverAdditions()) {
+        const QString name = madeTable.match(statement).captured(1);
+        if (!name.isEmpty())
+            tables << name.toLower();
+    }
+    return tables;
+}
+
+} // namespace
+
+void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others)
 {
     // Two workstations starting at once on an empty database: the second waits here and then
     // finds the tables made.
     serverRows(db, u"select pg_advisory_xact_lock(7306100)"_s);
-    const QString tablesSql =
-        u"select lower(table_name) from information_schema.tables where table_schema = current_schema()"_s;
-    QStringList present = serverRows(db, tablesSql);
+    QStringList present = serverRows(db, schemaTablesSql());
     const QStringList required = requiredTables();
     const bool none = std::none_of(required.cbegin(), required.cend(),
                                    [&present](const QString& table) { return present.contains(table); });
     if (none) {
+        QStringList foreign = present;
+        const QStringList ours = additionTables();
+        foreign.removeIf([&ours](const QString& table) { return ours.contains(table); });
+        if (!foreign.isEmpty() && others == OtherTables::Refuse) {
+            const QString database = db.databaseName();
+            db.close();
+            throw ForeignDatabaseError(database, foreign);
+        }
         QStringList statements = Schema::serverStatements();
         if (rows == FirstRows::Left)
             statements = Schema::withoutRows(statements);
         for (const QString& statement : statements)
             serverRows(db, statement);
-        present = serverRows(db, tablesSql);
+        present = serverRows(db, schemaTablesSql());
     }
     for (const QString& table : required) {
         if (!present.contains(table))
             failServer(db, u"数据库缺少表 %1"_s.arg(table));
-        const QStringList columns = serverRows(db,
-                                               u"select upper(column_name) from information_schema.columns "
-                                               u"where table_schema = current_schema() "
-                                               "and lower(table_name) = ?"_s,
-                                               {table});
+    }
+    // What a database made by an earlier version may lack, once its tables are found. Only
+    // what is missing is made: even "if not exists", making an index locks its table against
+    // every other workstation's saves until this transaction ends, and takes its owner.
+    if (!none) {
+        static const QRegularExpression madeName(u"IF NOT EXISTS (\\w+)"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+        for (const QString& statement : Schema::serverAdditions()) {
+            const QString name = madeName.match(statement).captured(1);
+            if (name.isEmpty() || serverRows(db, u"select to_regclass(?) is null"_s, {name.toLower()}) ==
+                                      QStringList{u"true"_s})
+                serverRows(db, statement);
+        }
+    }
+    for (const QString& table : required) {
+        // From the catalogue, which also shows the columns to a user who owns nothing.
+        const QString columnsSql = u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
+                                   "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
+        QStringList columns = serverRows(db, columnsSql, {table});
+        // The columns of later versions, for a database made before them; only a missing one
+        // is made (which takes the owner of the table).
+        bool added = false;
+        for (const Schema::AddedColumn& column : Schema::addedColumns()) {
+            if (column.table != table || columns.contains(column.column))
+                continue;
+            serverRows(db, u"ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3"_s.arg(
+                               column.table, column.column, Schema::serverType(column.type)));
+            added = true;
+        }
+        if (added)
+            columns = serverRows(db, columnsSql, {table});
         for (const QString& column : tableColumns(table)) {
             if (!columns.contains(column))
                 failServer(db, u"表 %1 缺少列 %2"_s.arg(table, column));
         }
-    }
-    // What a database made by an earlier version may lack, once its tables are found sound.
-    if (!none) {
-        for (const QString& statement : Schema::serverAdditions())
-            serverRows(db, statement);
     }
 }
 
@@ -349,33 +631,92 @@ namespace {
 
 // Makes the program's tables in an empty server database, with the first rows, or checks
 // those that are there.
-void prepareServerTables(QSqlDatabase& db)
+void prepareServerTables(QSqlDatabase& db, OtherTables others)
 {
     if (!db.transaction())
         failServer(db, serverReason(db.lastError()));
-    makeServerTables(db, FirstRows::Written);
+    makeServerTables(db, FirstRows::Written, others);
     if (!db.commit())
         failServer(db, serverReason(db.lastError()));
 }
 
 } // namespace
 
-void openServer(const ServerAddress& address)
+void openServer(const ServerAddress& address, OtherTables others)
 {
     currentEngine() = Engine::Server;
     lastServer() = address;
     lastPath().clear();
     QSqlDatabase db = connectionWithDriver(u"QPSQL"_s);
     connectToServer(db, address);
-    prepareServerTables(db);
+    // The desk's own statements are short; a longer one waits for a lock another desk holds.
+    // (A migration or a backup runs long statements on connections of their own.)
+    serverRows(db, u"SET statement_timeout = %1"_s.arg(kStatementTimeoutMilliseconds));
+    prepareServerTables(db, others);
+    SilenceWatch::instance().watch(db);
     // The first command checks the new connection.
     serverContact().invalidate();
 }
 
-QString tryServer(const ServerAddress& address)
+namespace {
+
+// The rights on table the user of db lacks, in words, and whether its serials may be drawn.
+QStringList missingRights(QSqlDatabase& db, const QString& table)
 {
+    static const QList<std::pair<QString, QString>> rights{{u"SELECT"_s, u"读取"_s},
+                                                           {u"INSERT"_s, u"添加"_s},
+                                                           {u"UPDATE"_s, u"修改"_s},
+                                                           {u"DELETE"_s, u"删除"_s}};
+    QStringList missing;
+    for (const auto& [right, words] : rights) {
+        if (serverRows(db, u"select has_table_privilege(?, ?)"_s, {table, right}) != QStringList{u"true"_s})
+            missing << words;
+    }
+    if (requiredTables().contains(table) && tableColumns(table).contains(u"A00"_s) &&
+        serverRows(
+            db, u"select coalesce(has_sequence_privilege(pg_get_serial_sequence(?, 'a00'), 'USAGE'), true)"_s,
+            {table}) != QStringList{u"true"_s})
+        missing << u"取新序号"_s;
+    return missing;
+}
+
+} // namespace
+
+QString tryServer(const ServerAddress& address, QString* note)
+{
+    if (note)
+        note->clear();
     try {
         OwnConnection check(u"server-check"_s, address);
+        QSqlDatabase db = check.database();
+        // Everything is tried in a transaction that is undone: tables made in an empty
+        // database go again, and nothing waits on this connection afterwards.
+        check.begin();
+        const QStringList before = serverRows(db, schemaTablesSql());
+        try {
+            makeServerTables(db, FirstRows::Left, OtherTables::Accept);
+        } catch (const DataFileError& error) {
+            return u"这个数据库不能用于本程序：\n"_s + error.message();
+        }
+        const QStringList required = requiredTables();
+        const bool made = std::none_of(required.cbegin(), required.cend(),
+                                       [&before](const QString& table) { return before.contains(table); });
+        if (made && !before.isEmpty() && note)
+            *note = u"数据库中已有其他程序的表(%1)，还没有本程序的表；第一次启动程序时会先询问，"
+                    "同意后才在其中建立本程序的表。"_s.arg(before.join(u"、"_s));
+        QStringList lacking;
+        for (const QString& table : required + additionTables()) {
+            const QStringList missing = missingRights(db, table);
+            if (!missing.isEmpty())
+                lacking << u"表 %1：不能%2"_s.arg(table, missing.join(u"、"_s));
+        }
+        const QString user = serverRows(db, u"select current_user"_s).value(0);
+        check.rollback();
+        if (!lacking.isEmpty())
+            return u"用户“%1”没有本程序需要的权限：\n%"
+                   u"2\n\n请数据库管理员授予这个用户读写本程序各表的权限，例如：\n"
+                   "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1;\n"
+                   "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1;"_s.arg(user, lacking.join(u'\n'));
     } catch (const ZtError& error) {
         return error.message();
     }
@@ -436,7 +777,7 @@ QSqlQuery OwnConnection::prepare(const QString& sql) const
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw StatementError(query.lastError());
+        throw StatementError(closedConnectionError(database(), query.lastError()));
     return query;
 }
 
@@ -505,9 +846,24 @@ QString hostName()
 
 QString workstation()
 {
-    const QByteArray place = (ProgramFolder::path() + u'\n' + QDir::homePath()).toUtf8();
-    return hostName() + u'/' +
-           QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha256).toHex().left(8));
+    return Desk::id();
+}
+
+QStringList otherDesks()
+{
+    if (!onServer())
+        return {};
+    QSqlQuery query = exec(u"select application_name from pg_stat_activity "
+                           "where datname = current_database() and pid <> pg_backend_pid() "
+                           "and coalesce(backend_type, 'client backend') = 'client backend'"_s);
+    QStringList desks;
+    while (query.next()) {
+        const QString name = QUrl::fromPercentEncoding(query.value(0).toString().toLatin1()).trimmed();
+        desks << (name.isEmpty() ? u"（未命名的连接）"_s : name);
+    }
+    desks.sort();
+    desks.removeDuplicates();
+    return desks;
 }
 
 bool inTransaction()
@@ -593,7 +949,7 @@ void openFile(const QString& path)
         throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
     }
     const QStringList present = startCheck(db, u"select lower(name) from sqlite_master where type='table'"_s);
-    bool logHasWorkstation = false;
+    QList<Schema::AddedColumn> missingAdditions;
     for (const QString& table : requiredTables()) {
         if (!present.contains(table)) {
             db.close();
@@ -601,8 +957,10 @@ void openFile(const QString& path)
         }
         const QStringList columns =
             startCheck(db, u"select upper(name) from pragma_table_info(?)"_s, {table});
-        if (table == u"rz"_s)
-            logHasWorkstation = columns.contains(u"A05"_s);
+        for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+            if (added.table == table && !columns.contains(added.column))
+                missingAdditions << added;
+        }
         for (const QString& column : columnsOf(table)) {
             if (!columns.contains(column)) {
                 db.close();
@@ -623,10 +981,10 @@ void openFile(const QString& path)
     }
     startCheck(db, u"PRAGMA busy_timeout=%1"_s.arg(kBusyMilliseconds));
     addMissingIndexes(db);
-    // The log's workstation column, for files made before it; a file that cannot take it
-    // (read only) cannot take log rows either.
-    if (!logHasWorkstation)
-        QSqlQuery(db).exec(u"ALTER TABLE rz ADD COLUMN A05 TEXT"_s);
+    // The columns of later versions, for files made before them; a file that cannot take them
+    // (read only) cannot take the rows that need them either.
+    for (const Schema::AddedColumn& added : std::as_const(missingAdditions))
+        QSqlQuery(db).exec(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(added.table, added.column, added.type));
     currentEngine() = Engine::File;
 }
 
@@ -695,7 +1053,7 @@ QSqlQuery exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(connection());
     if (!query.prepare(sql))
-        throw ZtError(errorText(query.lastError()));
+        throw ZtError(errorText(closedConnectionError(connection(), query.lastError())));
     for (const QVariant& value : values)
         query.addBindValue(value);
     exec(query);

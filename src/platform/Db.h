@@ -93,26 +93,47 @@ struct ServerAddress {
 // Where the shared connection's server is (when it is on the server).
 const ServerAddress& serverAddress();
 
+// Whether the program's tables may be made in a database that holds none of them but tables
+// of something else: only once the user has agreed.
+enum class OtherTables { Refuse, Accept };
+
+// A database that holds none of the program's tables but tables of something else: the
+// program's are not made there unasked.
+class ForeignDatabaseError : public DataFileError {
+public:
+    ForeignDatabaseError(const QString& database, const QStringList& tables);
+    const QStringList& tables() const { return m_tables; }
+
+private:
+    QStringList m_tables;
+};
+
 // Connects the shared connection to the database on the server, closing it first if it is
 // open. An empty database gets the program's tables and first rows (one transaction, also
-// when several workstations start at once); a database that holds some of the tables but not
-// all, or lacks a column, is refused. DataFileError (Unusable) carries the server's reason
+// when several workstations start at once); one holding only other tables gets them when
+// others is Accept, else ForeignDatabaseError; a database that holds some of the tables but
+// not all, or lacks a column, is refused. DataFileError (Unusable) carries the server's reason
 // when it cannot be reached or refuses the login.
-void openServer(const ServerAddress& address);
+void openServer(const ServerAddress& address, OtherTables others = OtherTables::Refuse);
 
-// Connects to the server on a connection of its own and closes again: empty when it worked,
-// else the server's reason.
-QString tryServer(const ServerAddress& address);
+// 测试连接: connects to the server on a connection of its own and tries what the program
+// needs there, changing nothing: that the tables are there or can be made, and that the user
+// may read, add, change and delete rows in every one of them. Empty when all holds, else what
+// does not, in words, with the server's reason. note, when given, is set to what the user
+// should know of a usable database (it holds only other programs' tables).
+QString tryServer(const ServerAddress& address, QString* note = nullptr);
 
 // Whether makeServerTables also writes the first rows of data/schema.sql (the default
 // templates) into the tables it makes.
 enum class FirstRows { Written, Left };
 
 // Inside the transaction open on db (a server connection): makes the program's tables when
-// the database holds none of them, or completes and checks those that are there. Waits while
-// another connection does the same. Raises DataFileError (Unusable) with the reason when a
-// table or column is missing or the server refuses a statement; db is closed then.
-void makeServerTables(QSqlDatabase& db, FirstRows rows);
+// the database holds none of them (and, unless others is Accept, no other tables either), or
+// completes and checks those that are there. Waits while another connection does the same.
+// Raises DataFileError (Unusable) with the reason when a table or column is missing or the
+// server refuses a statement, ForeignDatabaseError for a database of other tables; db is
+// closed then.
+void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others = OtherTables::Refuse);
 
 // An error of a statement run on a connection of its own, with the driver's error kept for a
 // caller that tells failures apart (a full disk).
@@ -162,12 +183,17 @@ void run(QSqlQuery& query, const QVariantList& values);
 void close();
 bool isOpen();
 
-// The name of this workstation in the shared tables: the host name, with a short mark of the
-// program folder and the user, so that two program folders (or users) on one computer keep
-// their marks apart.
+// The name of this workstation in the shared tables (its marks): the desk's id, made once and
+// kept in its own settings, so that cloned computers and two program folders keep their marks
+// apart.
 QString workstation();
-// The host name, as the operation log records it.
+// The computer's host name.
 QString hostName();
+
+// On the server: the desks connected to the same database now besides this connection, by
+// their names (each connection names its desk as its application name), sorted, each once.
+// Empty on the data file.
+QStringList otherDesks();
 
 // Before a command: when the shared connection was lost (closed after a failure), opens the
 // last data file again, trying a few times. Raises ZtError saying the connection could not

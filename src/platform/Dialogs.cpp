@@ -66,6 +66,25 @@ public:
         return SaveChoice::Cancel;
     }
 
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+        QList<QPushButton*> pushed;
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            const bool wayOut = index == buttons.size() - 1;
+            pushed << box.addButton(buttons[index],
+                                    wayOut ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        }
+        if (!pushed.isEmpty()) {
+            box.setDefaultButton(pushed.last());
+            box.setEscapeButton(pushed.last());
+        }
+        box.exec();
+        const qsizetype index = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return int(index < 0 ? buttons.size() - 1 : index);
+    }
+
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override
     {

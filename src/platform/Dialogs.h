@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ public:
     virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
     // 保存, 不保存 and 取消 for a window closing with unsaved changes, 取消 preselected.
     virtual SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question with buttons of its own, in order (at least one); the last is the way out
+    // (Escape, closing the box) and is preselected. Gives the index of the button pressed.
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& buttons) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter) = 0;

@@ -13,7 +13,8 @@ public:
 // The statements on table rz.
 namespace OperationLog {
 
-// One row: today's date, an empty computer name, the operator as 【tag】name and the text.
+// One row: today's date, an empty computer name (A02), the operator as 【tag】name, the text,
+// the desk's name (A05, shown as 计算机名) and the time of day as HH:mm:ss (A06).
 void write(const QString& text, const QString& operatorTag = {}, const QString& operatorName = {});
 
 // Empties the log.

@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDriver>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,18 @@ bool OutputFile::isDiskFull(int errorNumber)
 {
     // A file-size limit stops a write the way a full disk does.
     return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+}
+
+bool OutputFile::roomRanOut(const QString& path)
+{
+    constexpr qint64 kNearlyFull = 1024 * 1024;
+    for (const QString& folder : {QFileInfo(path).absolutePath(), QDir::tempPath()}) {
+        const QStorageInfo storage(folder);
+        if (storage.isValid() && storage.bytesAvailable() < kNearlyFull)
+            return true;
+    }
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
 QString OutputFile::failureReason(int errorNumber, const QString& systemText)

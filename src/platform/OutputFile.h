@@ -47,6 +47,11 @@ public:
     // The reason alone: "磁盘已满（No space left on device）".
     static QString failureReason(int errorNumber, const QString& systemText = {});
 
+    // Whether a writer that does not report its failed writes (the PDF writer, the XLSX
+    // library) most likely stopped for lack of room: the folder of path, or the temporary
+    // folder, is (nearly) full, or the process has a file-size limit.
+    static bool roomRanOut(const QString& path);
+
     // Whether the system's error number means the disk (or the user's share of it) is full.
     static bool isDiskFull(int errorNumber);
 

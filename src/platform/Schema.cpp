@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include <QFile>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -121,6 +122,22 @@ QStringList withoutRows(const QStringList& statements)
     return result;
 }
 
+QList<AddedColumn> addedColumns()
+{
+    return {
+        {u"rz"_s, u"A05"_s, u"TEXT"_s},     // the desk that wrote the row
+        {u"rz"_s, u"A06"_s, u"TEXT"_s},     // the time of day of the row
+        {u"kdd"_s, u"A03"_s, u"INTEGER"_s}, // the template's version
+        {u"kdd"_s, u"A04"_s, u"TEXT"_s},    // the desk that made it
+        {u"kdd"_s, u"A05"_s, u"TEXT"_s},    // and when
+    };
+}
+
+QString serverType(const QString& type)
+{
+    return type == u"INTEGER"_s ? u"BIGINT"_s : type;
+}
+
 QStringList serverAdditions()
 {
     return {
@@ -130,6 +147,10 @@ QStringList serverAdditions()
         u"CREATE TABLE IF NOT EXISTS kddmarkbase (workstation TEXT PRIMARY KEY, upto BIGINT NOT NULL)"_s,
         u"CREATE TABLE IF NOT EXISTS kddmark (workstation TEXT NOT NULL, serial BIGINT NOT NULL, "
         "mark TEXT NOT NULL, PRIMARY KEY (workstation, serial))"_s,
+        // The values every desk of the shop shares (the two password hashes), by the key and
+        // value names of the settings file.
+        u"CREATE TABLE IF NOT EXISTS sharedsettings (key TEXT NOT NULL, name TEXT NOT NULL, value TEXT, "
+        "PRIMARY KEY (key, name))"_s,
         // The records without any barcode, which a query gives an empty one: the barcode index
         // is on lower(A19) here, and would not find them.
         u"CREATE INDEX IF NOT EXISTS kddinfo_nobarcode ON kddinfo (A00) WHERE A19 IS NULL"_s,

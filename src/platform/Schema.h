@@ -25,4 +25,15 @@ QStringList withoutRows(const QStringList& statements);
 // earlier version may lack; made when missing.
 QStringList serverAdditions();
 
+// A column a later version added to one of the six tables (declared in data/schema.sql too):
+// a database made before it gets it when it is opened.
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString type; // as the data file declares it: TEXT or INTEGER
+};
+QList<AddedColumn> addedColumns();
+// The server's type for a type of the data file (INTEGER is BIGINT there).
+QString serverType(const QString& type);
+
 } // namespace Schema

@@ -41,6 +41,13 @@ QString SettingsStore::read(const QString& key, const QString& name) const
     return value.toString();
 }
 
+QStringList SettingsStore::names(const QString& key) const
+{
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.beginGroup(groupOf(key));
+    return settings.childKeys();
+}
+
 bool SettingsStore::contains(const QString& key, const QString& name) const
 {
     QSettings settings(m_file, QSettings::IniFormat);
@@ -50,17 +57,41 @@ bool SettingsStore::contains(const QString& key, const QString& name) const
 
 bool SettingsStore::write(const QString& key, const QString& name, const QString& value)
 {
-    QSettings settings(m_file, QSettings::IniFormat);
-    if (!settings.isWritable())
+    // The file holds the password hashes, so it is the owner's alone before anything is written
+    // to it: a missing file is made empty with that mode first, a file others may read loses
+    // their rights first. The settings are written to a new file that takes the existing
+    // file's mode and is renamed over it, so no copy of the new values is ever readable by
+    // others, not even for a moment.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFileInfo info(m_file);
+    const bool created = !info.exists();
+    if (created) {
+        QFile file(m_file);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            return false;
+        file.close();
+    } else if (!info.isFile()) {
         return false;
-    settings.beginGroup(groupOf(key));
-    settings.setValue(name, value);
-    settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    } else if ((info.permissions() & others) != 0 && !QFile::setPermissions(m_file, ownerOnly)) {
         return false;
-    QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    }
+    bool written = false;
+    {
+        QSettings settings(m_file, QSettings::IniFormat);
+        if (settings.isWritable()) {
+            settings.beginGroup(groupOf(key));
+            settings.setValue(name, value);
+            settings.endGroup();
+            settings.sync();
+            written = settings.status() == QSettings::NoError;
+        }
+    }
+    // Nothing changed: the empty file made above goes again.
+    if (!written && created)
+        QFile::remove(m_file);
+    return written;
 }
 
 bool SettingsStore::isDamaged() const

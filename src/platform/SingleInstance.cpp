@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -37,23 +38,36 @@ bool isPrivateFolder(const QString& path)
     return (info.permissions() & others) == 0;
 }
 
-// The display this copy shows on: ":0" and ":0.0" are the same display.
-QString displayName()
+// The display this copy shows on, in one spelling for each display: ":0", ":0.0", "unix:0" and
+// "localhost:0" all name display 0 of this computer.
+QString displayName(const QString& hostName)
 {
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (!wayland.isEmpty())
-        return u"wayland:"_s + wayland;
-    QString display = qEnvironmentVariable("DISPLAY");
+        return u"wayland:"_s + QFileInfo(wayland).fileName();
+    const QString display = qEnvironmentVariable("DISPLAY");
     const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-    const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
-    if (colon >= 0 && dot > colon)
-        display.truncate(dot);
-    return display;
+    if (colon < 0)
+        return display;
+    QString host = display.left(colon);
+    if (host == u"unix"_s || host == u"localhost"_s || host == u"127.0.0.1"_s ||
+        host.compare(hostName, Qt::CaseInsensitive) == 0)
+        host.clear();
+    QString number = display.mid(colon + 1);
+    const qsizetype dot = number.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        number.truncate(dot);
+    bool numeric = false;
+    const int value = number.toInt(&numeric);
+    return host + QLatin1Char(':') + (numeric ? QString::number(value) : number);
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& title) : m_title(title) {}
+SingleInstance::SingleInstance(const QString& title, const QString& hostName)
+    : m_title(title), m_hostName(hostName.isEmpty() ? QSysInfo::machineHostName() : hostName)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -92,14 +106,17 @@ SingleInstance::Outcome SingleInstance::claim()
         return Outcome::Failed;
 
     // The title is Chinese with a trailing blank; the lock file gets a name made from a hash
-    // of the title, the user and the display.
-    const QString identity = m_title + QLatin1Char('\n') + userId() + QLatin1Char('\n') + displayName();
+    // of the title, the user, the computer and the display. The computer counts because the
+    // cache folder may be in a home folder that several computers share: a copy running on
+    // another computer (whose process this one cannot look for) holds a lock of its own.
+    const QString identity = m_title + QLatin1Char('\n') + userId() + QLatin1Char('\n') + m_hostName +
+                             QLatin1Char('\n') + displayName(m_hostName);
     const QByteArray key =
         QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     m_lock = std::make_unique<QLockFile>(
         QDir(folder).filePath(u"kddprint-"_s + QString::fromLatin1(key) + u".lock"_s));
-    // Never stale by age: a running copy may run for months. A lock whose process is gone is
-    // stale all the same and is taken over.
+    // Never stale by age: a running copy may run for months. A lock written on this computer
+    // whose process is gone is stale all the same and is taken over.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return Outcome::Claimed;

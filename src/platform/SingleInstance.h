@@ -7,9 +7,10 @@
 class QLockFile;
 
 // One running copy per user and per display: the first start holds a lock named after the
-// application title, the user and the display, in the user's own runtime folder; a later start
-// of the same user on the same display finds it held. Another user, or the same user on
-// another display, has a lock of their own.
+// application title, the user, the computer and the display, in the user's own runtime folder;
+// a later start of the same user on the same display finds it held. Another user, the same
+// user on another display, or on another computer sharing the home folder, has a lock of
+// their own.
 class SingleInstance {
 public:
     enum class Outcome {
@@ -18,7 +19,8 @@ public:
         Failed          // the lock could not be made at all; reason() says why
     };
 
-    explicit SingleInstance(const QString& title);
+    // hostName: the computer's name as the lock knows it; empty for this computer's own name.
+    explicit SingleInstance(const QString& title, const QString& hostName = {});
     ~SingleInstance();
 
     Outcome claim();
@@ -34,6 +36,7 @@ public:
 
 private:
     QString m_title;
+    QString m_hostName;
     QString m_reason;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -23,6 +23,14 @@ public:
         update();
     }
 
+    // Back to the empty field, as before any picture.
+    void clearPicture()
+    {
+        m_picture = QImage();
+        setFixedSize(kEmptySize);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {

@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 PrintEngine::PrintEngine(const QString& templateName) : m_templateName(templateName)
 {
     const StoredTemplate stored = TemplateStore::load(templateName);
+    m_vanished = stored.isEmpty();
     // The elements as the designer shows them after reading the template: built-in places
     // and looks, replaced by the stored rows; the page as the designer opens it.
     for (const BuiltInElement& entry : builtInElements()) {
@@ -80,6 +81,11 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
 {
     if (records.count <= 0)
         return 0;
+    // A template deleted or emptied meanwhile (by another desk, or 清空数据) would print blank
+    // pages: say so instead.
+    if (m_vanished)
+        throw ZtError(u"模板 %1 已被删除或清空（可能是另一台电脑删除了它或执行了清空数据），没有打印。\n"
+                      "请重新打开窗口选择模板，或在快递单设计中重新设计这个模板。"_s.arg(m_templateName));
     // Without a printer the user may still print into a PDF folder chosen now.
     if (!preview && !PrintOutput::readyToPrint(parent))
         return 0;

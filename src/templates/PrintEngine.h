@@ -33,8 +33,9 @@ public:
     // Jobs of more pages than this show a progress window with 取消.
     static constexpr int kPagesWithoutProgress = 3;
 
-    // Reads the template's rows; a template without rows prints the built-in layout. Raises
-    // ZtError when the data file cannot be read.
+    // Reads the template's rows; a template without rows prints the built-in layout, except
+    // for the user (printForUser), who is told it has gone. Raises ZtError when the data file
+    // cannot be read.
     explicit PrintEngine(const QString& templateName);
 
     const QString& templateName() const { return m_templateName; }
@@ -54,9 +55,10 @@ public:
     // settings or the default printer, or one preview window of the whole job. More than a
     // few pages show the progress; a cancelled job ends with the pages drawn and says how
     // many were printed. Without a default printer the error box offers a PDF folder instead;
-    // a job that went into the PDF folder ends by saying where the file is. pageDrawn runs for each printed
-    // page (for a preview: for each record once the preview has closed). Returns the pages printed. Raises
-    // ZtError.
+    // a job that went into the PDF folder ends by saying where the file is. A template without
+    // rows (deleted or cleared) prints nothing and raises ZtError saying so. pageDrawn runs for
+    // each printed page (for a preview: for each record once the preview has closed). Returns
+    // the pages printed. Raises ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 
@@ -64,4 +66,5 @@ private:
     QString m_templateName;
     TemplatePage m_page;
     QList<TemplateElement> m_layout;
+    bool m_vanished = false; // no rows: deleted or cleared
 };

@@ -3,17 +3,21 @@
 #include "Clock.h"
 #include "Db.h"
 #include "Dialogs.h"
+#include "OutputFile.h"
 #include "PageRenderer.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -81,7 +85,32 @@ void sendToPdf(QPrinter& printer, const QString& file)
     printer.setOutputFileName(file);
 }
 
+// Whether the PDF file was written to its end: the PDF writer does not report a write that
+// failed, but a file it could not finish lacks its closing "%%EOF".
+bool pdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16 || !file.seek(file.size() - 16))
+        return false;
+    return file.read(16).trimmed().endsWith("%%EOF");
+}
+
 } // namespace
+
+void intoPdfFile(QPrinter& printer, const QString& file, const std::function<void()>& job)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString kind = u"PDF文件"_s;
+    OutputFile output(file, kind);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(output.temporaryName());
+    job();
+    if (!pdfComplete(output.temporaryName())) {
+        const bool full = OutputFile::roomRanOut(output.temporaryName());
+        throw ZtError(OutputFile::failureText(file, full ? ENOSPC : 0, u"文件没有写完"_s, kind));
+    }
+    output.commit();
+}
 
 void setPdfFile(const QString& path)
 {
@@ -188,20 +217,24 @@ QString printJob(const QString& templateName, const ComposedPage& layoutPage, co
     QPrinter printer(QPrinter::HighResolution);
     const QString pdfFile = pdfFileFor(templateName);
     if (!pdfFile.isEmpty()) {
-        sendToPdf(printer, pdfFile);
-    } else {
-        const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : defaultPrinter();
-        // Without a default printer Qt would quietly write a PDF file nobody asked for.
-        if (systemPrinter.isNull())
-            throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
-        if (systemPrinter.state() == QPrinter::Error)
-            throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
-        printer.setPrinterName(systemPrinter.printerName());
+        intoPdfFile(printer, pdfFile, [&] {
+            printer.setDocName(documentName(templateName));
+            PageRenderer::applyLayout(printer, layoutPage);
+            draw(printer);
+        });
+        return pdfOverride().isEmpty() ? pdfFile : QString();
     }
+    const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : defaultPrinter();
+    // Without a default printer Qt would quietly write a PDF file nobody asked for.
+    if (systemPrinter.isNull())
+        throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
+    if (systemPrinter.state() == QPrinter::Error)
+        throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
+    printer.setPrinterName(systemPrinter.printerName());
     printer.setDocName(documentName(templateName));
     PageRenderer::applyLayout(printer, layoutPage);
     draw(printer);
-    return pdfOverride().isEmpty() ? pdfFile : QString();
+    return {};
 }
 
 void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,

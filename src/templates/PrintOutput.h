@@ -59,6 +59,11 @@ QString pdfFileFor(const QString& templateName);
 Spooler* formSpooler();
 void setFormSpooler(Spooler* spooler);
 
+// Runs job with the printer sent to a PDF file: written under a temporary name beside file,
+// checked to be complete and renamed into place; a job that fails leaves no file and an
+// earlier file as it was. Raises ZtError (a target the program must not write, a full disk).
+void intoPdfFile(QPrinter& printer, const QString& file, const std::function<void()>& job);
+
 // Draws a job's pages onto a printer whose output and paper are set.
 using DrawJob = std::function<void(QPrinter&)>;
 

@@ -374,7 +374,29 @@ void TemplateDesigner::loadOnShow()
     StoredTemplate stored;
     if (!guarded(this, [&] { stored = TemplateStore::load(m_templateName); }))
         return;
+    showTemplate(stored);
 
+    if (m_request.PrintMode)
+        runPrintMode();
+
+    for (ElementBox* box : std::as_const(m_boxes)) {
+        if (box->kind() != ElementKind::Handle)
+            box->setReadOnly(false);
+    }
+}
+
+void TemplateDesigner::showTemplate(const StoredTemplate& stored)
+{
+    m_opened = stored.version;
+    // Every element from its built-in state (a reload drops what was changed here), keeping
+    // the text it shows.
+    for (const BuiltInElement& entry : builtInElements()) {
+        TemplateElement builtIn = entry.element;
+        builtIn.text = element(builtIn.name).text;
+        setElement(builtIn);
+        if (builtIn.kind == ElementKind::Handle)
+            m_boxes.value(builtIn.name)->setVisible(builtIn.shown);
+    }
     if (!stored.isEmpty()) {
         for (const BuiltInElement& entry : builtInElements()) {
             const TemplateElement& builtIn = entry.element;
@@ -398,6 +420,7 @@ void TemplateDesigner::loadOnShow()
     // not lose its page settings.
     m_page.picturePath = stored.page.picturePath.trimmed();
     const QString picture = resolvedPicturePath(m_page.picturePath);
+    m_picture->clearPicture();
     if (!picture.isEmpty() && QFileInfo::exists(picture))
         guarded(this, [&] { loadPicture(picture); });
     placePanel();
@@ -410,18 +433,89 @@ void TemplateDesigner::loadOnShow()
     m_page.landscape = opened.landscape;
 
     // Undo starts from the template as loaded, and so does the question on closing.
+    m_settled.clear();
     for (const TemplateElement& each : elements())
         m_settled.insert(each.name, withoutText(each));
     m_undo->clear();
     markSaved();
+}
 
-    if (m_request.PrintMode)
-        runPrintMode();
+void TemplateDesigner::reloadTemplate()
+{
+    StoredTemplate stored;
+    if (guarded(this, [&] { stored = TemplateStore::load(m_templateName); }))
+        showTemplate(stored);
+}
 
-    for (ElementBox* box : std::as_const(m_boxes)) {
-        if (box->kind() != ElementKind::Handle)
-            box->setReadOnly(false);
+bool TemplateDesigner::resolveConflict(const TemplateVersion& found)
+{
+    QString text;
+    if (found.listed) {
+        const QString desk = found.desk.trimmed().isEmpty() ? u"另一台电脑"_s : found.desk.trimmed();
+        text = u"模板 %1 在您打开之后已被“%2”于 %3 修改。"_s.arg(m_templateName, desk, found.time);
+    } else {
+        text = u"模板 %1 在您打开之后已被另一台电脑删除。"_s.arg(m_templateName);
     }
+    text += u"\n\n重新读取：放弃这里的修改，显示现在保存的模板；\n另存为：把这里的设计保存为另一个模板；\n"
+            "覆盖：用这里的设计替换现在保存的模板。"_s;
+    const int choice =
+        dialogs().choose(this, u"快递单设计"_s, text, {u"重新读取"_s, u"另存为..."_s, u"覆盖"_s, u"取消"_s});
+    switch (choice) {
+    case 0:
+        reloadTemplate();
+        return false;
+    case 1:
+        return saveUnderAnotherName();
+    case 2: {
+        TemplateStore::SaveResult result;
+        if (!guarded(this, [&] {
+                result = TemplateStore::save(m_templateName, storedElements(), m_page, std::nullopt,
+                                             TemplateStore::Relist::Yes);
+            }))
+            return false;
+        m_opened = result.current;
+        markSaved();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TemplateDesigner::saveUnderAnotherName()
+{
+    QString name;
+    if (!dialogs().inputText(this, u"另存为"_s, u"新模板名称："_s, name))
+        return false;
+    name = name.trimmed();
+    if (name.isEmpty()) {
+        tip(this, u"请完整输入数据!!"_s);
+        return false;
+    }
+    bool inUse = false;
+    if (!guarded(this, [&] { inUse = TemplateStore::nameInUse(name); }))
+        return false;
+    if (inUse) {
+        tip(this, u"已经有相同的名称,请重新输入!!"_s);
+        return false;
+    }
+    TemplateStore::SaveResult result;
+    if (!guarded(this, [&] {
+            result = TemplateStore::save(name, storedElements(), m_page, TemplateVersion{},
+                                         TemplateStore::Relist::Yes);
+        }))
+        return false;
+    if (!result.saved) {
+        // Another desk made a template of that name a moment ago.
+        tip(this, u"已经有相同的名称,请重新输入!!"_s);
+        return false;
+    }
+    // The design goes on under its new name; the template it came from stays as it was.
+    m_templateName = name;
+    m_request.Texts[0] = name;
+    m_opened = result.current;
+    markSaved();
+    return true;
 }
 
 void TemplateDesigner::closeEvent(QCloseEvent* event)
@@ -508,15 +602,25 @@ void TemplateDesigner::onSaveClicked()
     saveTemplate();
 }
 
-bool TemplateDesigner::saveTemplate()
+QList<TemplateElement> TemplateDesigner::storedElements() const
 {
     QList<TemplateElement> stored;
     for (const TemplateElement& each : elements()) {
         if (each.isStored())
             stored << each;
     }
-    if (!guarded(this, [&] { TemplateStore::save(m_templateName, stored, m_page); }))
+    return stored;
+}
+
+bool TemplateDesigner::saveTemplate()
+{
+    TemplateStore::SaveResult result;
+    if (!guarded(this,
+                 [&] { result = TemplateStore::save(m_templateName, storedElements(), m_page, m_opened); }))
         return false;
+    if (!result.saved)
+        return resolveConflict(result.current);
+    m_opened = result.current;
     markSaved();
     return true;
 }
@@ -580,9 +684,17 @@ void TemplateDesigner::onPrintSettingsClicked()
 void TemplateDesigner::onClearPictureClicked()
 {
     m_page.picturePath.clear();
-    // The store forgets the picture at once, so there is nothing left to save for it.
-    if (guarded(this, [this] { TemplateStore::clearPicture(m_templateName); }))
-        m_savedPage.picturePath.clear();
+    // The store forgets the picture at once, so there is nothing left to save for it; unless
+    // another desk changed the template meanwhile, which the user is told of first.
+    TemplateStore::SaveResult result;
+    if (!guarded(this, [&] { result = TemplateStore::clearPicture(m_templateName, m_opened); }))
+        return;
+    if (!result.saved) {
+        resolveConflict(result.current);
+        return;
+    }
+    m_opened = result.current;
+    m_savedPage.picturePath.clear();
 }
 
 void TemplateDesigner::onSetPictureClicked()

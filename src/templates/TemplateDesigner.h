@@ -5,6 +5,7 @@
 #include "OperationLog.h"
 #include "PrintRequest.h"
 #include "TemplateElement.h"
+#include "TemplateStore.h"
 
 #include <QHash>
 #include <QList>
@@ -68,6 +69,18 @@ protected:
 
 private:
     void loadOnShow();
+    // Puts the stored template on screen: every element from its built-in state with the
+    // stored row over it, the picture and the page; undo and the unsaved-changes question
+    // start from there.
+    void showTemplate(const StoredTemplate& stored);
+    // Reads the template again and shows it, dropping the changes made here.
+    void reloadTemplate();
+    // Another desk changed (or deleted) the template since it was opened here: says who and
+    // when, and lets the user reload it, keep this design under another name, or overwrite.
+    // True when this design ended up stored (under this name or another).
+    bool resolveConflict(const TemplateVersion& found);
+    // Stores this design as a new template; false when the user gave up or it failed.
+    bool saveUnderAnotherName();
     // Print mode: put the record's texts into the elements, then compose, output and start
     // the close timer. Runs in the show step after the template has loaded.
     void runPrintMode();
@@ -92,6 +105,8 @@ private:
     void nudgeElement(const QString& name, QPoint offset);
     // What a save would store now: the stored elements without their texts, and the page.
     QList<TemplateElement> storedStates() const;
+    // What a save stores: the stored elements with their texts.
+    QList<TemplateElement> storedElements() const;
     void markSaved();
     void loadPicture(const QString& path);
     void placePanel();
@@ -99,6 +114,7 @@ private:
     LogWriter& m_log;
     PrintRequest& m_request;
     QString m_templateName;
+    TemplateVersion m_opened; // the version stored when the template was read or last saved here
     TemplatePage m_page;
     bool m_shown = false;
 

@@ -1,6 +1,8 @@
 #include "TemplateStore.h"
 
+#include "Clock.h"
 #include "Db.h"
+#include "Desk.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -64,6 +66,57 @@ QString clearPictureStatement()
     return u"update setup set A23='' where "_s + Db::Sql::sameText(u"A01"_s);
 }
 
+QString versionStatement()
+{
+    return u"select A03, A04, A05 from kdd where "_s + Db::Sql::sameText(u"A01"_s);
+}
+// Counts the version up in this desk's name; with the last condition bound, only from the
+// version the designer opened.
+QString countStatement(bool checked)
+{
+    return u"update kdd set A03=coalesce(A03,0)+1, A04=?, A05=? where "_s + Db::Sql::sameText(u"A01"_s) +
+           (checked ? u" and coalesce(A03,0)=?"_s : QString());
+}
+const QString kCountAll = u"update kdd set A03=coalesce(A03,0)+1, A04=?, A05=?"_s;
+const QString kRelist = u"Insert into kdd(A01,A02,A03,A04,A05)  Values(?,'',1,?,?)"_s;
+
+QString changeTime()
+{
+    return Clock::now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// The first write of a change to the template's rows, inside its transaction: counts the
+// version up. False when opened is given and the template is no longer at it (nothing is
+// written then). On the data file this write comes first, so a second desk waits here for
+// the first desk's save to end rather than failing on a stale read.
+bool countVersion(const QString& name, const std::optional<TemplateVersion>& opened, Relist relist)
+{
+    if (opened.has_value() && !opened->listed) {
+        // Opened without a kdd row (a new name, or a template deleted before): only while
+        // there still is none.
+        if (version(name).listed)
+            return false;
+        if (relist == Relist::Yes)
+            Db::exec(kRelist, {name, Desk::name(), changeTime()});
+        return true;
+    }
+    const bool checked = opened.has_value();
+    QVariantList values{Desk::name(), changeTime(), name};
+    if (checked)
+        values << opened->number;
+    QSqlQuery count = Db::exec(countStatement(checked), values);
+    if (count.numRowsAffected() > 0)
+        return true;
+    // Deleted meanwhile (given a version), or never listed.
+    if (checked)
+        return false;
+    if (relist == Relist::Yes)
+        Db::exec(kRelist, {name, Desk::name(), changeTime()});
+    return true;
+}
+
+void writeRows(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page);
+
 // Page lengths are kept with two decimals.
 double twoDecimals(double millimetres)
 {
@@ -107,9 +160,23 @@ void remove(qint64 serial, const QString& name)
     transaction.commit();
 }
 
+TemplateVersion version(const QString& name)
+{
+    TemplateVersion result;
+    QSqlQuery query = Db::exec(versionStatement(), {name});
+    if (query.next()) {
+        result.listed = true;
+        result.number = query.value(0).toLongLong();
+        result.desk = query.value(1).toString();
+        result.time = query.value(2).toString();
+    }
+    return result;
+}
+
 StoredTemplate load(const QString& name)
 {
     StoredTemplate result;
+    result.version = version(name);
     QSqlQuery query = Db::exec(loadStatement(), {name});
     bool first = true;
     while (query.next()) {
@@ -147,12 +214,31 @@ StoredTemplate load(const QString& name)
     return result;
 }
 
-void save(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page)
+SaveResult save(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page,
+                const std::optional<TemplateVersion>& opened, Relist relist)
 {
-    // Two workstations saving the same template: the second waits for the first to end, then
-    // deletes what the first wrote and writes its own, so the later save stands whole.
-    Db::Transaction transaction;
-    Db::Sql::lockTemplate(name);
+    // Two desks saving the same template: the second waits for the first to end; then, given
+    // the version it opened, it is refused, and otherwise it replaces every row of the first.
+    // Either way no template is ever left with rows of two saves.
+    TemplateVersion after;
+    const bool written = [&] {
+        Db::Transaction transaction;
+        Db::Sql::lockTemplate(name);
+        if (!countVersion(name, opened, relist))
+            return false;
+        writeRows(name, elements, page);
+        // Read while the change is still this desk's alone.
+        after = version(name);
+        transaction.commit();
+        return true;
+    }();
+    return {written, written ? after : version(name)};
+}
+
+namespace {
+
+void writeRows(const QString& name, const QList<TemplateElement>& elements, const TemplatePage& page)
+{
     Db::exec(deleteRowsStatement(), {name});
     for (const TemplateElement& element : elements) {
         if (!element.isStored())
@@ -175,12 +261,30 @@ void save(const QString& name, const QList<TemplateElement>& elements, const Tem
     Db::exec(writePageStatement(),
              {twoDecimals(page.topMargin), twoDecimals(page.leftMargin), twoDecimals(page.paperWidth),
               twoDecimals(page.paperHeight), page.landscape ? 1 : 2, name});
-    transaction.commit();
 }
 
-void clearPicture(const QString& name)
+} // namespace
+
+SaveResult clearPicture(const QString& name, const std::optional<TemplateVersion>& opened)
 {
-    Db::exec(clearPictureStatement(), {name});
+    TemplateVersion after;
+    const bool written = [&] {
+        Db::Transaction transaction;
+        Db::Sql::lockTemplate(name);
+        if (!countVersion(name, opened, Relist::No))
+            return false;
+        Db::exec(clearPictureStatement(), {name});
+        // Read while the change is still this desk's alone.
+        after = version(name);
+        transaction.commit();
+        return true;
+    }();
+    return {written, written ? after : version(name)};
+}
+
+void countClearedTemplates()
+{
+    Db::exec(kCountAll, {Desk::name(), changeTime()});
 }
 
 } // namespace TemplateStore

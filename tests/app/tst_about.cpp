@@ -80,8 +80,18 @@ void TestAbout::texts()
     QCOMPARE(form.versionLabel()->text(), u"版本：V3.0"_s);
     QVERIFY(form.systemLabel()->text().contains(u"(Build "_s));
     QVERIFY(form.systemLabel()->text().endsWith(u')'));
-    QCOMPARE(form.dataFileLabel()->toolTip(), u"数据文件："_s + folder.dataFile());
-    QVERIFY(form.dataFileLabel()->text().endsWith(u"zt.db"_s));
+    if (Db::onServer()) {
+        // The server, its port, the database and the user, in place of the data file.
+        const Db::ServerAddress& server = Db::serverAddress();
+        const QString user =
+            server.user.isEmpty() ? scalar(u"select current_user"_s).toString() : server.user;
+        QCOMPARE(form.dataFileLabel()->toolTip(),
+                 u"数据库服务器：%1  端口：5432  数据库：%2  用户：%3"_s.arg(server.host, server.name, user));
+        QVERIFY(!form.dataFileLabel()->toolTip().contains(u"zt.db"_s));
+    } else {
+        QCOMPARE(form.dataFileLabel()->toolTip(), u"数据文件："_s + folder.dataFile());
+        QVERIFY(form.dataFileLabel()->text().endsWith(u"zt.db"_s));
+    }
     const QList<QLabel*> panels = form.statusBar()->findChildren<QLabel*>();
     QVERIFY(!panels.isEmpty());
     QCOMPARE(panels.constFirst()->text(), u"Quorvel"_s);

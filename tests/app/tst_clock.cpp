@@ -122,7 +122,7 @@ void TestClock::titleUpdatesWithoutPicture()
     QVERIFY(QFile::remove(Background::defaultPicture()));
     RecordingDialogs dialogs;
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     tick(main);

@@ -1,4 +1,5 @@
 #include "Background.h"
+#include "LoginDialog.h"
 #include "MainWindow.h"
 #include "PrintRequest.h"
 #include "TemplateDesigner.h"
@@ -26,59 +27,77 @@ private Q_SLOTS:
 void TestFailedLogRow::menuCommand_data()
 {
     QTest::addColumn<QString>("item");
-    // Whether the command's window opens before its row is written, after it, or not at all.
-    QTest::addColumn<QString>("window");
-    QTest::newRow("设置背景") << u"setBackgroundAction"_s << QString();
-    QTest::newRow("修改密码") << u"changePasswordAction"_s << u"before"_s;
-    QTest::newRow("日志查询") << u"logQueryAction"_s << u"before"_s;
+    // Whether the command opens a window of its own (it does so whether or not its row can be
+    // written), asks for a picture, or closes the main window.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("设置背景") << u"setBackgroundAction"_s << u"picture"_s;
+    QTest::newRow("修改密码") << u"changePasswordAction"_s << u"window"_s;
+    QTest::newRow("日志查询") << u"logQueryAction"_s << u"window"_s;
     QTest::newRow("数据备份") << u"backupAction"_s << QString();
     QTest::newRow("清空常用设置") << u"clearSettingsAction"_s << QString();
     QTest::newRow("清空数据") << u"clearDataAction"_s << QString();
-    QTest::newRow("单位信息") << u"senderUnitsAction"_s << u"before"_s;
-    QTest::newRow("客户档案") << u"customersAction"_s << u"before"_s;
-    QTest::newRow("快递单设计") << u"templatesAction"_s << u"before"_s;
-    QTest::newRow("录入快递单信息") << u"waybillEntryAction"_s << u"before"_s;
-    QTest::newRow("快递单信息查询打印") << u"waybillQueryAction"_s << u"before"_s;
-    QTest::newRow("关于") << u"aboutAction"_s << u"after"_s;
-    QTest::newRow("退出") << u"exitAction"_s << QString();
+    QTest::newRow("单位信息") << u"senderUnitsAction"_s << u"window"_s;
+    QTest::newRow("客户档案") << u"customersAction"_s << u"window"_s;
+    QTest::newRow("快递单设计") << u"templatesAction"_s << u"window"_s;
+    QTest::newRow("录入快递单信息") << u"waybillEntryAction"_s << u"window"_s;
+    QTest::newRow("快递单信息查询打印") << u"waybillQueryAction"_s << u"window"_s;
+    QTest::newRow("关于") << u"aboutAction"_s << u"window"_s;
+    QTest::newRow("退出") << u"exitAction"_s << u"close"_s;
 }
 
 void TestFailedLogRow::menuCommand()
 {
     QFETCH(QString, item);
-    QFETCH(QString, window);
+    QFETCH(QString, action);
     TestFolder folder;
     RecordingDialogs dialogs; // file dialogs cancel, questions answer Cancel
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
-    auto* action = main.findChild<QAction*>(item);
-    QVERIFY(action);
-    action->setVisible(true);
-    action->setEnabled(true);
-    // 设置背景 logs once a picture is chosen: both runs choose the default one.
+    auto* command = main.findChild<QAction*>(item);
+    QVERIFY(command);
+    command->setVisible(true);
+    command->setEnabled(true);
+    // 设置背景: both runs choose the default picture.
     if (item == u"setBackgroundAction"_s)
         dialogs.fileNames << Background::defaultPicture() << Background::defaultPicture();
     const QString refusal = refuseLogRows();
 
-    auto runCommand = [&](bool rowWritten) {
-        if (window == u"before"_s || (rowWritten && window == u"after"_s))
-            whenModal([](QWidget* window) { window->close(); });
-        runFromEventLoop([action] { action->trigger(); });
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+    // Runs the command and says whether it did what the user asked for.
+    auto runCommand = [&]() {
+        bool windowOpened = false;
+        if (action == u"window"_s)
+            whenModal([&windowOpened](QWidget* window) {
+                windowOpened = true;
+                window->close();
+            });
+        const int pictureDialogs = dialogs.count(u"open"_s);
+        main.BackgroundPath.clear();
+        runFromEventLoop([command] { command->trigger(); });
+        if (!QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }))
+            return false;
+        if (action == u"window"_s)
+            return windowOpened;
+        if (action == u"picture"_s)
+            return dialogs.count(u"open"_s) == pictureDialogs + 1 && !main.BackgroundPath.isEmpty();
+        if (action == u"close"_s)
+            return !main.isVisible();
+        return true;
     };
-    runCommand(false);
+    // Failing to log the command never stops it.
+    QVERIFY(runCommand());
     const QStringList errors = dialogs.texts(u"error"_s);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(refusal), qPrintable(errors.first()));
     QVERIFY(!main.programEnded());
-    QVERIFY(main.isVisible());
+    QCOMPARE(main.isVisible(), action != u"close"_s);
     QCOMPARE(logTexts(), QStringList());
 
-    // Once the table takes rows again the same command runs to its end.
+    // Once the table takes rows again the same command runs to its end, with its row.
     allowLogRows();
-    runCommand(true);
+    main.show();
+    QVERIFY(runCommand());
     QCOMPARE(dialogs.count(u"error"_s), 1);
     QCOMPARE(logTexts().size(), 1);
 }

@@ -60,6 +60,7 @@ void TestHelpWindow::f1OpensTheGuide()
     whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(main.helpAction->isEnabled());
+    main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
 
     QTest::keyClick(&main, Qt::Key_F1);

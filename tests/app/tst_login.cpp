@@ -3,11 +3,13 @@
 #include "MainWindow.h"
 #include "Passwords.h"
 #include "SettingsStore.h"
+#include "SharedSettings.h"
 
 #include "TestSupport.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPasswordDigestor>
@@ -46,9 +48,15 @@ void showAndLogin(MainWindow& main, const std::function<void(LoginDialog*)>& ans
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+// Where the desk keeps the password hashes: its settings file, or on the server the database.
+SharedSettings passwordStore()
+{
+    return SharedSettings(SettingsStore().fileName(), {Passwords::key()});
+}
+
 void storePasswordValue(const QString& name, const QString& value)
 {
-    SettingsStore store;
+    SharedSettings store = passwordStore();
     QVERIFY(store.write(Passwords::key(), name, value));
 }
 
@@ -64,7 +72,7 @@ private Q_SLOTS:
     void administratorPassword();
     void secondOperatorGetsOnlyTheFirstMenu();
     void cancelEndsTheProgram();
-    void closingTheLoginLeavesEverythingDisabled();
+    void closingTheLoginEndsTheProgram();
     void damagedSettings_data();
     void damagedSettings();
     void renewedAfterLogin_data();
@@ -202,15 +210,20 @@ void TestLogin::cancelEndsTheProgram()
     QVERIFY(dialogs.calls.isEmpty());
 }
 
-void TestLogin::closingTheLoginLeavesEverythingDisabled()
+void TestLogin::closingTheLoginEndsTheProgram()
 {
+    // Closed through its title bar or by the window manager: no check, nothing enabled, and
+    // the program ends as with 取消 instead of leaving a window whose every item is disabled.
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    showAndLogin(main, [](LoginDialog* login) { login->close(); });
-    QVERIFY(!main.programEnded());
-    QVERIFY(main.isVisible());
+    bool closed = false;
+    showAndLogin(main, [&](LoginDialog* login) { closed = login->close(); });
+    QVERIFY(closed);
+    QVERIFY(main.programEnded());
+    QVERIFY(!main.isVisible());
     QVERIFY(allItems(main, false));
+    QVERIFY(dialogs.calls.isEmpty());
 }
 
 void TestLogin::damagedSettings_data()
@@ -232,6 +245,26 @@ void TestLogin::damagedSettings_data()
     QTest::newRow("hash cut short")
         << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$\"\n")
         << true;
+    // Well formed, but the key is four bytes where the program writes 32.
+    QTest::newRow("key cut short")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$aGFzaA==\"\n")
+        << true;
+    QTest::newRow("salt cut short")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$c2FsdA==$"
+                      "MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    QTest::newRow("key not base64")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$600000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$!!!!MzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    // Ten million rounds would keep the login window waiting for seconds.
+    QTest::newRow("work factor ten million")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"pbkdf2-sha256$10000000$"
+                      "MDEyMzQ1Njc4OWFiY2RlZg==$MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=\"\n")
+        << true;
+    QTest::newRow("clear text of blanks only")
+        << QByteArray("[Software]\nQuorvel\\PassWord\\lumtab\\UsePassWord0=\"   \"\n") << true;
 }
 
 void TestLogin::damagedSettings()
@@ -298,7 +331,7 @@ void TestLogin::renewedAfterLogin()
         login->okButton()->click();
     });
     QVERIFY(!main.programEnded());
-    const QString now = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    const QString now = passwordStore().read(Passwords::key(), u"UsePassWord0"_s);
     QCOMPARE(now != stored, renewed);
     QVERIFY(now.startsWith(u"pbkdf2-sha256$600000$"_s));
     QCOMPARE(main.AdminPassword, now);
@@ -328,8 +361,8 @@ void TestLogin::defaultMark()
     QCOMPARE(prefilled, u"9817"_s);
     // A mark that belongs to another hash says nothing.
     storePasswordValue(u"UsePassWord0"_s, Passwords::hash(u"9817"_s));
-    QVERIFY(!Passwords::defaultInForce(SettingsStore(),
-                                       SettingsStore().read(Passwords::key(), u"UsePassWord0"_s)));
+    QVERIFY(!Passwords::defaultInForce(passwordStore(),
+                                       passwordStore().read(Passwords::key(), u"UsePassWord0"_s)));
 }
 
 // The change-password window and what it stores.
@@ -339,7 +372,11 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void changeIsHashedAndInForceAtOnce();
+    void blanksRoundTrip_data();
+    void blanksRoundTrip();
     void unwritableStoreChangesNothing();
+    void passwordIsTheShopsOnTheServer_data();
+    void passwordIsTheShopsOnTheServer();
 };
 
 void TestChangePassword::refusals_data()
@@ -355,6 +392,9 @@ void TestChangePassword::refusals_data()
         << u"9817"_s << QString() << QString() << u"新密码不能为空，请重新输入！"_s;
     QTest::newRow("repeat differs by a blank")
         << u" 9817"_s << u"abc"_s << u"abc "_s << u"两次输入的新密码不相同，请重新输入！"_s;
+    // The administrator's login trims what is typed: blanks alone are no password for him.
+    QTest::newRow("new password of blanks only")
+        << u"9817"_s << u"   "_s << u"   "_s << u"新密码不能为空，请重新输入！"_s;
 }
 
 void TestChangePassword::refusals()
@@ -377,7 +417,7 @@ void TestChangePassword::refusals()
     QCOMPARE(dialogs.texts(u"message"_s), QStringList{message});
     QVERIFY(window.isVisible());
     QCOMPARE(main.AdminPassword, u"9817"_s);
-    QVERIFY(!SettingsStore().keyExists(Passwords::key()));
+    QVERIFY(!passwordStore().keyExists(Passwords::key()));
     if (message != u"旧密码错误！请重新输入！"_s)
         QCOMPARE(QApplication::focusWidget(), window.newEdit());
 }
@@ -405,7 +445,7 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
         QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
         QVERIFY(Passwords::matches(main.AdminPassword, u"新密码7"_s));
     }
-    const QString stored = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    const QString stored = passwordStore().read(Passwords::key(), u"UsePassWord0"_s);
     QVERIFY(Passwords::isHashed(stored));
     QVERIFY(!stored.contains(u"新密码7"_s));
     QVERIFY(!QFile(SettingsStore().fileName()).open(QIODevice::ReadOnly) ||
@@ -423,12 +463,78 @@ void TestChangePassword::changeIsHashedAndInForceAtOnce()
     QVERIFY(!next.programEnded());
 }
 
+void TestChangePassword::blanksRoundTrip_data()
+{
+    // The password set in the change window, then what is typed at the next start.
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("administrator, trailing blank, typed with it") << true << u"abc1 "_s << u"abc1 "_s << true;
+    QTest::newRow("administrator, trailing blank, typed without") << true << u"abc1 "_s << u"abc1"_s << true;
+    QTest::newRow("administrator, blanks around, other blanks typed")
+        << true << u"  秘 密 "_s << u" 秘 密"_s << true;
+    QTest::newRow("administrator, inner blank counts") << true << u"ab c"_s << u"abc"_s << false;
+    QTest::newRow("administrator, the old default no longer") << true << u"abc1 "_s << u"9817"_s << false;
+    QTest::newRow("operator, blanks kept, typed with them") << false << u" op "_s << u" op "_s << true;
+    QTest::newRow("operator, blanks kept, typed without") << false << u" op "_s << u"op"_s << false;
+}
+
+void TestChangePassword::blanksRoundTrip()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    const QString operatorName = administrator ? Passwords::adminName() : u"操作员"_s;
+    const QString oldPassword = administrator ? u"9817"_s : u"9953"_s;
+
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    {
+        MainWindow main;
+        ChangePasswordDialog window(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (!administrator) {
+            window.operatorList()->addItem(operatorName);
+            window.operatorList()->setCurrentIndex(1);
+        }
+        // The window says how blanks count for the operator chosen.
+        QVERIFY2(window.blanksNote()->text().contains(administrator ? u"不算"_s : u"也算"_s),
+                 qPrintable(window.blanksNote()->text()));
+        window.oldEdit()->setText(oldPassword);
+        window.newEdit()->setText(newPassword);
+        window.repeatEdit()->setText(newPassword);
+        window.okButton()->click();
+        QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
+        // In force at once the way the next start reads it.
+        const QString& inForce = administrator ? main.AdminPassword : main.OperatorPassword;
+        QCOMPARE(Passwords::check(administrator ? Passwords::Admin : Passwords::Operator, inForce, typed),
+                 loggedIn);
+    }
+    MainWindow next;
+    showAndLogin(next, [&](LoginDialog* login) {
+        if (!administrator) {
+            login->operatorList()->addItem(operatorName);
+            login->operatorList()->setCurrentIndex(1);
+        }
+        login->passwordEdit()->setText(typed);
+        login->okButton()->click();
+    });
+    QCOMPARE(next.programEnded(), !loggedIn);
+}
+
 void TestChangePassword::unwritableStoreChangesNothing()
 {
     TestFolder folder;
     RecordingDialogs dialogs;
     MainWindow main;
-    QVERIFY(!makeSettingsUnwritable().isEmpty());
+    // Where the hashes are kept refuses them: the settings file, or the server's table.
+    if (Db::onServer())
+        refuseInserts(u"sharedsettings"_s, QString(), u"no room for the password"_s);
+    else
+        QVERIFY(!makeSettingsUnwritable().isEmpty());
     main.AdminPassword = u"9817"_s;
 
     ChangePasswordDialog window(main);
@@ -443,6 +549,59 @@ void TestChangePassword::unwritableStoreChangesNothing()
     const QStringList messages = dialogs.texts(u"message"_s);
     QCOMPARE(messages.size(), 1);
     QVERIFY(!messages.first().contains(u"成功"_s));
+}
+
+void TestChangePassword::passwordIsTheShopsOnTheServer_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("the old default") << u"9817"_s << false;
+    QTest::newRow("the new password") << u"店里的密码"_s << true;
+}
+
+void TestChangePassword::passwordIsTheShopsOnTheServer()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    // Every desk's own file holds the default, as an older copy kept it (in the clear).
+    QVERIFY(SettingsStore().write(Passwords::key(), u"UsePassWord0"_s, u"9817"_s));
+    {
+        MainWindow main;
+        ChangePasswordDialog window(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.oldEdit()->setText(u"9817"_s);
+        window.newEdit()->setText(u"店里的密码"_s);
+        window.repeatEdit()->setText(u"店里的密码"_s);
+        window.okButton()->click();
+        QCOMPARE(dialogs.texts(u"message"_s), QStringList{u"已成功修改密码！请使用并记住新密码！"_s});
+    }
+    const QString inFile = SettingsStore().read(Passwords::key(), u"UsePassWord0"_s);
+    if (Db::onServer()) {
+        // The shop's hash is on the server; the desk's file is not asked any more, so this
+        // desk started anew is any other desk of the shop.
+        QCOMPARE(inFile, u"9817"_s);
+        const QString shared = scalar(u"select value from sharedsettings where key = ? and name = ?"_s,
+                                      {Passwords::key(), u"UsePassWord0"_s})
+                                   .toString();
+        QVERIFY(Passwords::matches(shared, u"店里的密码"_s));
+    } else {
+        QVERIFY(Passwords::matches(inFile, u"店里的密码"_s));
+    }
+    dialogs.calls.clear();
+    MainWindow next;
+    QString prefilled = u"?"_s;
+    showAndLogin(next, [&](LoginDialog* login) {
+        prefilled = login->passwordEdit()->text();
+        login->passwordEdit()->setText(typed);
+        login->okButton()->click();
+    });
+    QCOMPARE(prefilled, QString());
+    QCOMPARE(next.programEnded(), !loggedIn);
+    QCOMPARE(dialogs.texts(u"message"_s),
+             loggedIn ? QStringList() : QStringList{u"密码错误！请重新输入！"_s});
 }
 
 ZT_TEST(TestLogin)

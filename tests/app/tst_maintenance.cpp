@@ -139,6 +139,8 @@ private Q_SLOTS:
     void interruptedWriteLeftOutOfTheCopy();
     void damagedFileIsNotBackedUp_data();
     void damagedFileIsNotBackedUp();
+    void damagedIndexIsRebuiltOrNotBackedUp_data();
+    void damagedIndexIsRebuiltOrNotBackedUp();
     void backupKeepsTheDataFileMode_data();
     void backupKeepsTheDataFileMode();
     void fullDiskKeepsTheEarlierBackup();
@@ -556,6 +558,55 @@ void TestMaintenance::damagedFileIsNotBackedUp()
     QCOMPARE(backups(*m_folder), QStringList());
     QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
     QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp_data()
+{
+    QTest::addColumn<bool>("rebuild"); // the answer to the offer to rebuild the indexes
+    QTest::newRow("rebuilt, then backed up") << true;
+    QTest::newRow("declined: no backup") << false;
+}
+
+void TestMaintenance::damagedIndexIsRebuiltOrNotBackedUp()
+{
+    QFETCH(bool, rebuild);
+    const QString dataFile = m_folder->dataFile();
+    QVERIFY(damageIndexPage(dataFile));
+    // The damage passes the quick check the start makes, and shows in the full one.
+    QCOMPARE(query(dataFile, u"PRAGMA quick_check"_s), QStringList{u"ok"_s});
+    QVERIFY2(integrity(dataFile).contains(u"missing from index khda_A02"_s), qPrintable(integrity(dataFile)));
+    OpenDataFile();
+    // The damaged index hides a customer from a search by name.
+    QCOMPARE(scalar(u"select count(*) from khda where A02=?"_s, {u"客户名0100"_s}).toInt(), 0);
+
+    m_dialogs->fileNames.enqueue(m_folder->file(u"261211234126.db"_s));
+    m_dialogs->answers.enqueue(rebuild);
+    Maintenance::backupData(nullptr, *m_log);
+
+    const QStringList questions = m_dialogs->texts(u"question"_s);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(u"索引已损坏"_s) && questions.first().contains(u"khda_A02"_s),
+             qPrintable(questions.first()));
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
+    if (rebuild) {
+        QCOMPARE(m_log->written, QStringList{u"数据备份"_s});
+        const QStringList messages = m_dialogs->texts(u"message"_s);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(u"备份成功！！"_s), qPrintable(messages.first()));
+        QCOMPARE(m_dialogs->count(u"error"_s), 0);
+        QCOMPARE(integrity(dataFile), u"ok"_s);
+        QCOMPARE(backups(*m_folder), QStringList{u"261211234126.db"_s});
+        QCOMPARE(integrity(m_folder->file(u"261211234126.db"_s)), u"ok"_s);
+        QCOMPARE(scalar(u"select count(*) from khda where A02=?"_s, {u"客户名0100"_s}).toInt(), 1);
+    } else {
+        // Never called a success; the file is left as it was.
+        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList());
+        const QStringList errors = m_dialogs->texts(u"error"_s);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(u"数据文件的索引已损坏，没有备份"_s), qPrintable(errors.first()));
+        QCOMPARE(backups(*m_folder), QStringList());
+        QVERIFY(integrity(dataFile) != u"ok"_s);
+    }
 }
 
 void TestMaintenance::backupKeepsTheDataFileMode_data()

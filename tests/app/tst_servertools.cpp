@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void declinedOrCancelledLeavesTheServerAlone_data();
     void declinedOrCancelledLeavesTheServerAlone();
     void addingReportsDuplicatesAndDoesNotDoubleThem();
+    void identicalRecordsAreNeverMerged();
+    void otherDesksSaveAndStartWhileMigrating();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -295,7 +298,7 @@ void TestServerMigration::addingReportsDuplicatesAndDoesNotDoubleThem()
     QVERIFY2(summary.contains(u"单位信息：复制 4 条(其中 1 条"_s), qPrintable(summary));
     QVERIFY2(summary.contains(u"跳过 1 条(编码或名称在服务器上已有)"_s), qPrintable(summary));
     QVERIFY2(summary.contains(u"快递单信息：复制 4 条(其中 1 条"_s), qPrintable(summary));
-    QVERIFY2(summary.contains(u"跳过 1 条(服务器上已有相同的记录)"_s), qPrintable(summary));
+    QVERIFY2(summary.contains(u"跳过 1 条(服务器上已有这条记录：序号和内容都相同)"_s), qPrintable(summary));
     QCOMPARE(scalar(u"select count(*) from kdd where lower(A01) = 'zt'"_s).toInt(), 1);
     QCOMPARE(scalar(u"select count(*) from setup"_s).toInt(),
              rowsOf(source.db(), u"select count(*) from setup"_s).value(0).value(0).toInt());
@@ -306,7 +309,9 @@ void TestServerMigration::addingReportsDuplicatesAndDoesNotDoubleThem()
     QVERIFY(DatabaseSettings::read(settings).server);
     QCOMPARE(m_log->written, QStringList{u"迁移到服务器"_s});
 
-    // A second run finds everything there already.
+    // A second run finds the templates, the address books and the records at their own
+    // serials there already; the record that had to move is, at its serial, a different one
+    // and comes once more (only the very same record is ever left out).
     QList<int> counts;
     for (const QString& table : {u"kdd"_s, u"setup"_s, u"khda"_s, u"dwda"_s, u"kddinfo"_s})
         counts << scalar(u"select count(*) from "_s + table).toInt();
@@ -317,7 +322,91 @@ void TestServerMigration::addingReportsDuplicatesAndDoesNotDoubleThem()
     QList<int> again;
     for (const QString& table : {u"kdd"_s, u"setup"_s, u"khda"_s, u"dwda"_s, u"kddinfo"_s})
         again << scalar(u"select count(*) from "_s + table).toInt();
+    counts.last() += 1;
     QCOMPARE(again, counts);
+    const QString second = m_dialogs->texts(u"message"_s).value(1);
+    QVERIFY2(second.contains(u"快递单信息：复制 1 条(其中 1 条"_s), qPrintable(second));
+    QVERIFY2(second.contains(u"跳过 %1 条"_s.arg(texts.size() - 1)), qPrintable(second));
+}
+
+void TestServerMigration::identicalRecordsAreNeverMerged()
+{
+    // Three parcels alike in every column but the serial (same receiver, goods and day, no
+    // barcode), and a fourth that is the very record the server holds at serial 1. The server's
+    // serials 2 to 4 hold other records.
+    const QVariantList parcel{u"张三"_s, u"北京"_s, u"书"_s, u"2026-03-01"_s};
+    const QString insertParcel = u"insert into kddinfo (A00, A16, A17, A05, A12) values (?, ?, ?, ?, ?)"_s;
+    {
+        FileConnection source(m_folder->dataFile());
+        QVERIFY(run(source.db(), u"delete from kddinfo"_s));
+        for (int serial = 1; serial <= 4; ++serial)
+            QVERIFY(run(source.db(), insertParcel, QVariantList{serial} + parcel));
+    }
+    Db::exec(insertParcel, QVariantList{1} + parcel);
+    for (int serial = 2; serial <= 4; ++serial)
+        insertRow(u"kddinfo"_s, {{u"A00"_s, serial}, {u"A16"_s, u"李四%1"_s.arg(serial)}});
+    Db::execStatement(u"select setval(pg_get_serial_sequence('kddinfo', 'a00'), 4)"_s);
+
+    ServerMigration migration(m_folder->dataFile(), Db::serverAddress());
+    QVERIFY(migration.run([](int, const QString&) { return true; }));
+    const ServerMigration::Count count = migration.count(u"kddinfo"_s);
+    QCOMPARE(count.copied, 3);
+    QCOMPARE(count.renumbered, 3);
+    QCOMPARE(count.skipped, 1);
+    QVERIFY2(migration.summary().contains(u"快递单信息：复制 3 条(其中 3 条"_s),
+             qPrintable(migration.summary()));
+    QCOMPARE(
+        scalar(u"select count(*) from kddinfo where A16 = ? and A17 = ? and A05 = ? and A12 = ?"_s, parcel)
+            .toInt(),
+        4);
+    QCOMPARE(scalar(u"select count(*) from kddinfo"_s).toInt(), 7);
+    // The server's own records kept their serials; the new ones come after them.
+    QCOMPARE(scalar(u"select A16 from kddinfo where A00 = 3"_s).toString(), u"李四3"_s);
+    QVERIFY(scalar(u"select min(A00) from kddinfo where A16 = ? and A00 > 1"_s, {parcel[0]}).toInt() > 4);
+}
+
+void TestServerMigration::otherDesksSaveAndStartWhileMigrating()
+{
+    // Another desk on the server the migration copies into saves a record, and a third starts,
+    // while the migration's transaction is open; neither may wait for it. A wait shows as the
+    // statement timeout of their connections (a wait would otherwise never end: the migration
+    // runs in this thread).
+    const Db::ServerAddress server = Db::serverAddress();
+    qint64 saveMilliseconds = -1;
+    qint64 startMilliseconds = -1;
+    QString failure;
+    ServerMigration migration(m_folder->dataFile(), server);
+    QVERIFY(migration.run([&](int, const QString& table) {
+        if (table != u"快递单信息"_s || saveMilliseconds >= 0)
+            return true;
+        try {
+            Db::OwnConnection desk(u"other-desk"_s, server);
+            desk.execStatement(u"SET statement_timeout = 3000"_s);
+            QElapsedTimer clock;
+            clock.start();
+            desk.exec(u"insert into kddinfo (A16) values (?)"_s, {u"另一台电脑"_s});
+            saveMilliseconds = clock.elapsed();
+
+            Db::OwnConnection starting(u"starting-desk"_s, server);
+            starting.execStatement(u"SET statement_timeout = 3000"_s);
+            clock.start();
+            starting.begin();
+            QSqlDatabase db = starting.database();
+            Db::makeServerTables(db, Db::FirstRows::Written);
+            starting.commit();
+            startMilliseconds = clock.elapsed();
+        } catch (const ZtError& error) {
+            failure = error.message();
+        }
+        return true;
+    }));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(saveMilliseconds >= 0 && saveMilliseconds < 500, qPrintable(QString::number(saveMilliseconds)));
+    QVERIFY2(startMilliseconds >= 0 && startMilliseconds < 500,
+             qPrintable(QString::number(startMilliseconds)));
+    // The other desk's record and every migrated one are there, each under a serial of its own.
+    QCOMPARE(scalar(u"select count(*) from kddinfo where A16 = ?"_s, {u"另一台电脑"_s}).toInt(), 1);
+    QCOMPARE(migration.count(u"kddinfo"_s).copied, awkwardTexts().size());
 }
 
 // 数据备份 on the server: a data file holding the server's rows.
@@ -389,6 +478,8 @@ private Q_SLOTS:
     void testConnectionTellsTheOutcome();
     void saveWritesTheDatabaseGroup_data();
     void saveWritesTheDatabaseGroup();
+    void testConnectionChecksWhatTheProgramNeeds_data();
+    void testConnectionChecksWhatTheProgramNeeds();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -496,6 +587,106 @@ void TestDatabaseSettingsWindow::saveWritesTheDatabaseGroup()
     QCOMPARE(ini.value(u"Port"_s).toString(), u"5433"_s);
     QCOMPARE(ini.value(u"Name"_s).toString(), u"快递"_s);
     QCOMPARE(ini.value(u"User"_s).toString(), u"clerk"_s);
+}
+
+void TestDatabaseSettingsWindow::testConnectionChecksWhatTheProgramNeeds_data()
+{
+    QTest::addColumn<QString>("user"); // the rights of the user tested
+    QTest::addColumn<bool>("emptyDatabase");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("reads only") << u"reader"_s << false << u"不能添加、修改、删除"_s;
+    QTest::newRow("reads and writes, owns nothing") << u"writer"_s << false << u"连接成功"_s;
+    QTest::newRow("may not make the tables") << u"writer"_s << true << u"没有本程序需要的权限"_s;
+    QTest::newRow("database of another program") << u"owner"_s << true << u"orders"_s;
+}
+
+void TestDatabaseSettingsWindow::testConnectionChecksWhatTheProgramNeeds()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, emptyDatabase);
+    QFETCH(QString, said);
+    if (!TestServer::chosen())
+        QSKIP("needs the tables on the server");
+    const Db::ServerAddress server = Db::serverAddress();
+    const QString role = u"zt_%1_%2"_s.arg(user).arg(QCoreApplication::applicationPid());
+    if (user != u"owner"_s) {
+        Db::execStatement(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                          "CREATE ROLE %1 LOGIN; END IF; END $$"_s.arg(role));
+        Db::execStatement(
+            user == u"reader"_s
+                ? u"GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1"_s.arg(role)
+                : u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1"_s.arg(role));
+        Db::execStatement(u"GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1"_s.arg(role));
+    }
+    Db::ServerAddress tested = server;
+    if (user != u"owner"_s)
+        tested.user = role;
+    const QString empty = emptyDatabase ? TestServer::createDatabase() : QString();
+    if (emptyDatabase) {
+        QVERIFY(!empty.isEmpty());
+        tested.name = empty;
+        if (user == u"owner"_s) {
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QPSQL"_s, u"other-program"_s);
+            other.setHostName(server.host);
+            other.setUserName(server.user);
+            other.setDatabaseName(empty);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(u"create table orders (id int)"_s));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"other-program"_s);
+    }
+
+    {
+        DatabaseSettingsWindow window(*m_settings, *m_log);
+        window.serverChoice()->setChecked(true);
+        window.hostEdit()->setText(tested.host);
+        window.nameEdit()->setText(tested.name);
+        window.userEdit()->setText(tested.user);
+        window.testButton()->click();
+    }
+    const QString message = m_dialogs->texts(u"message"_s).value(0);
+    QVERIFY2(message.contains(said), qPrintable(message));
+    QCOMPARE(message.startsWith(u"连接成功"_s), user == u"writer"_s ? !emptyDatabase : user == u"owner"_s);
+    if (user == u"writer"_s && !emptyDatabase) {
+        // The user who owns none of the tables runs the program: it starts, and saves a record.
+        DatabaseSettings::Choice choice;
+        choice.server = true;
+        choice.address = tested;
+        QVERIFY(DatabaseSettings::write(*m_settings, choice));
+        Db::close();
+        QString failure;
+        try {
+            DatabaseSettings::open(*m_settings, m_folder->dataFile());
+            insertRow(u"kddinfo"_s, {{u"A16"_s, u"张三"_s}});
+            storeMark(u"√"_s);
+        } catch (const ZtError& error) {
+            failure = error.message();
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(scalar(u"select current_user"_s).toString(), role);
+        QCOMPARE(scalar(u"select count(*) from kddinfo where A16 = '张三'"_s).toInt(), 1);
+        Db::openServer(server);
+    }
+    if (emptyDatabase) {
+        QSqlDatabase check = QSqlDatabase::addDatabase(u"QPSQL"_s, u"table-check"_s);
+        check.setHostName(server.host);
+        check.setUserName(server.user);
+        check.setDatabaseName(empty);
+        QVERIFY(check.open());
+        QSqlQuery tables(check);
+        QVERIFY(tables.exec(u"select count(*) from pg_tables where schemaname = 'public'"_s) &&
+                tables.next());
+        // 测试连接 changes nothing: what it made to try is gone again.
+        QCOMPARE(tables.value(0).toInt(), user == u"owner"_s ? 1 : 0);
+        check.close();
+        QSqlDatabase::removeDatabase(u"table-check"_s);
+        TestServer::dropDatabase(empty);
+    }
+    if (user != u"owner"_s) {
+        Db::execStatement(u"DROP OWNED BY %1"_s.arg(role));
+        QCOMPARE(TestServer::runOnServer(u"DROP ROLE IF EXISTS %1"_s.arg(role)), QString());
+    }
 }
 
 ZT_TEST(TestServerMigration)

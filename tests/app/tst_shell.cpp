@@ -1,15 +1,20 @@
 #include "Background.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "Desk.h"
 #include "LogWindow.h"
+#include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ModalWindow.h"
 #include "SettingsStore.h"
 
 #include "TestSupport.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +29,8 @@ class TestOperationLog : public QObject {
 private Q_SLOTS:
     void cleanup() { Clock::setSource({}); }
     void writerRow();
+    void operatorAndTimeAfterLogin_data();
+    void operatorAndTimeAfterLogin();
     void logWindowListsAndClears();
 };
 
@@ -41,6 +48,76 @@ void TestOperationLog::writerRow()
     QCOMPARE(written[0].mid(1), (QStringList{u"2026-12-11"_s, QString(), u"【】"_s, u"设置背景"_s}));
     QCOMPARE(written[1][1], written[0][1]);
     QVERIFY(written[1][0].toInt() > written[0][0].toInt());
+}
+
+void TestOperationLog::operatorAndTimeAfterLogin_data()
+{
+    QTest::addColumn<QString>("operatorName"); // as chosen in the login window
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("administrator") << u"系统管理员"_s << u"9817"_s << u"管理员"_s;
+    QTest::newRow("second operator") << u"操作员"_s << u"9953"_s << u"操作员"_s;
+}
+
+void TestOperationLog::operatorAndTimeAfterLogin()
+{
+    QFETCH(QString, operatorName);
+    QFETCH(QString, password);
+    QFETCH(QString, tag);
+    TestFolder folder;
+    QVERIFY(SettingsStore().write(Desk::settingsKey(), Desk::nameValueName(), u"收银台"_s));
+    Desk::forget();
+    RecordingDialogs dialogs;
+    Clock::setSource([] { return QDateTime(QDate(2026, 12, 11), QTime(23, 41, 26)); });
+    MainWindow main;
+    bool answered = false;
+    whenModal([&](QWidget* window) {
+        auto* login = qobject_cast<LoginDialog*>(window);
+        QVERIFY(login);
+        if (login->operatorList()->findText(operatorName) < 0)
+            login->operatorList()->addItem(operatorName);
+        login->operatorList()->setCurrentText(operatorName);
+        login->passwordEdit()->setText(password);
+        login->okButton()->click();
+        answered = true;
+    });
+    main.show();
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!main.programEnded());
+    main.writeLog(u"设置背景"_s);
+    Clock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(0, 0, 3)); });
+    main.writeLog(u"关于"_s);
+    // The date keeps its column and meaning; the time of day is beside it; the desk is named
+    // both in the operator and in the computer name.
+    QCOMPARE(rows(u"select A01, A06, A02, A03, A05, A04 from rz order by A00"_s),
+             (QList<QStringList>{{u"2026-12-11"_s, u"23:41:26"_s, QString(), u"【%1】收银台"_s.arg(tag),
+                                  u"收银台"_s, u"设置背景"_s},
+                                 {u"2026-12-12"_s, u"00:00:03"_s, QString(), u"【%1】收银台"_s.arg(tag),
+                                  u"收银台"_s, u"关于"_s}}));
+
+    // 日志查询 shows the time in its own column beside the date.
+    QStringList titles;
+    QStringList newest;
+    whenModal([&](QWidget* window) {
+        auto* log = qobject_cast<LogWindow*>(window);
+        if (log) {
+            log->queryButton()->click();
+            // The titles of the columns shown, in the order the grid shows them.
+            const QHeaderView* header = log->grid()->horizontalHeader();
+            for (int visual = 0; visual < header->count(); ++visual) {
+                const int column = header->logicalIndex(visual);
+                if (!header->isSectionHidden(column))
+                    titles << log->grid()->model()->headerData(column, Qt::Horizontal).toString();
+            }
+            for (const QString& column : {u"A01"_s, u"A06"_s, u"A05"_s, u"A03"_s})
+                newest << log->grid()->text(0, column);
+        }
+        window->close();
+    });
+    main.logQueryAction->trigger();
+    QCOMPARE(titles, (QStringList{u"日期"_s, u"时间"_s, u"计算机名"_s, u"操作员"_s, u"操作内容"_s}));
+    QCOMPARE(newest, (QStringList{u"2026-12-12"_s, u"00:00:03"_s, u"收银台"_s, u"【%1】收银台"_s.arg(tag)}));
 }
 
 void TestOperationLog::logWindowListsAndClears()
@@ -131,7 +208,7 @@ void TestBackground::pictureAtStart()
 
     RecordingDialogs dialogs;
     MainWindow main;
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     QCOMPARE(main.backgroundShown(), shown);

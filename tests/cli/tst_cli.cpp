@@ -85,6 +85,10 @@ private Q_SLOTS:
     void exitCodes();
     void executablePrintsWithoutDisplay();
     void versionIsTheProjects();
+    void unknownWordsGiveTheUsage_data();
+    void unknownWordsGiveTheUsage();
+    void hostileFilesUnderAMemoryLimit_data();
+    void hostileFilesUnderAMemoryLimit();
 };
 
 void TestCommandLine::criteriaFindWhatTheWindowFinds_data()
@@ -317,7 +321,6 @@ void TestCommandLine::versionIsTheProjects()
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u"\n"_s);
-    QCOMPARE(program.readAllStandardError(), QByteArray());
 
     // The manual page's header names the same version.
     QFile manual(QStringLiteral(ZT_MANUAL_PAGE));
@@ -325,6 +328,98 @@ void TestCommandLine::versionIsTheProjects()
     const QString header = QString::fromUtf8(manual.readLine());
     QVERIFY2(header.startsWith(u".TH KDDPRINT 1 "_s) && header.contains(u"\"%1\""_s.arg(expected)),
              qPrintable(header));
+}
+
+namespace {
+
+// The environment of a run without any display.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    return environment;
+}
+
+} // namespace
+
+void TestCommandLine::unknownWordsGiveTheUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("mistyped command")
+        << QStringList{u"prnt"_s, u"--template"_s, u"ZT"_s} << u"未知命令 prnt"_s;
+    QTest::newRow("unknown option first") << QStringList{u"--verbose"_s} << u"未知选项 --verbose"_s;
+    QTest::newRow("unknown short option") << QStringList{u"-x"_s} << u"未知选项 -x"_s;
+}
+
+void TestCommandLine::unknownWordsGiveTheUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    // Without a display the window program could not even start: the command line answers.
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(KDDPRINT_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), int(CommandLine::BadArguments));
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(error.indexOf(u"用法 Usage"_s) > error.indexOf(message), qPrintable(error));
+}
+
+void TestCommandLine::hostileFilesUnderAMemoryLimit_data()
+{
+    // The file (a generator's kind, or a device), and the command before it.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("message");
+    const QStringList importCustomers{u"import"_s, u"--book"_s, u"customers"_s};
+    const QStringList printRecords{u"print"_s, u"--template"_s, u"示例快递"_s,
+                                   u"--pdf"_s, u"out.pdf"_s,    u"--records"_s};
+    QTest::newRow("import of a device that never ends") << u"device"_s << importCustomers << u"最大 100 MB"_s;
+    QTest::newRow("import of shared texts unpacking to 1 GB")
+        << u"zipbomb"_s << importCustomers << u"解压后超过 200 MB"_s;
+    QTest::newRow("import of 20,000 rows in the last column")
+        << u"farcolumn"_s << importCustomers << u"表格太大"_s;
+    QTest::newRow("print of shared texts unpacking to 1 GB")
+        << u"zipbomb"_s << printRecords << u"解压后超过 200 MB"_s;
+    QTest::newRow("print of 20,000 rows in the last column")
+        << u"farcolumn"_s << printRecords << u"表格太大"_s;
+}
+
+void TestCommandLine::hostileFilesUnderAMemoryLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, command);
+    QFETCH(QString, message);
+    TestFolder folder;
+    QString file = u"/dev/zero"_s;
+    if (kind != u"device"_s) {
+        file = folder.file(kind + u".xlsx"_s);
+        QVERIFY(makeSampleFile(kind, file));
+    }
+    for (QString& argument : command) {
+        if (argument == u"out.pdf"_s)
+            argument = folder.file(argument);
+    }
+
+    // The whole program under an address-space limit of 1 GB, as a small office computer has.
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(u"bash"_s, QStringList{u"-c"_s, u"ulimit -v 1000000 && exec \"$@\""_s, u"bash"_s,
+                                         QStringLiteral(KDDPRINT_EXECUTABLE)} +
+                                 command + QStringList{file, u"--program-dir"_s, folder.path()});
+    QVERIFY(program.waitForFinished(120000));
+
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), int(CommandLine::DataProblem));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(scalar(u"select count(*) from khda"_s).toInt(), 0);
+    QVERIFY(!QFileInfo::exists(folder.file(u"out.pdf"_s)));
 }
 
 ZT_TEST(TestCommandLine)

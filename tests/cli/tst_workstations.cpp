@@ -1,14 +1,17 @@
 #include "AddressBookStore.h"
 #include "Db.h"
+#include "Desk.h"
 #include "OperationLog.h"
 #include "ProgramFolder.h"
 #include "QueryStore.h"
+#include "SettingsStore.h"
 #include "TemplateStore.h"
 #include "TestSupport.h"
 #include "WaybillStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,11 +138,14 @@ class TestWorkstations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void logRowsNameTheComputer();
+    void deskIdIsMadeOnceAndKept();
+    void deskWithUnwritableSettingsKeepsOneId();
     void marksAreEachWorkstationsOwn();
     void queryAndSavesDoNotWaitForEachOther();
     void sameCodeOrNameAtOnceStoresOne_data();
     void sameCodeOrNameAtOnceStoresOne();
-    void laterTemplateSaveWinsWhole();
+    void templateSaveOverAnotherDesksChange_data();
+    void templateSaveOverAnotherDesksChange();
     void droppedConnectionComesBackForTheNextCommand();
 };
 
@@ -147,9 +153,54 @@ void TestWorkstations::logRowsNameTheComputer()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
+    // The host name until the desk is given a name of its own in its settings.
     OperationLog::write(u"数据备份"_s, u"管理员"_s, u"张"_s);
-    QCOMPARE(rows(u"select A04, A05 from rz"_s), (QList<QStringList>{{u"数据备份"_s, Db::hostName()}}));
+    QVERIFY(SettingsStore().write(Desk::settingsKey(), Desk::nameValueName(), u"  前台二号 "_s));
+    Desk::forget();
+    OperationLog::write(u"关于"_s, u"操作员"_s, u"前台二号"_s);
+    QCOMPARE(rows(u"select A04, A05, A03 from rz order by A00"_s),
+             (QList<QStringList>{{u"数据备份"_s, Db::hostName(), u"【管理员】张"_s},
+                                 {u"关于"_s, u"前台二号"_s, u"【操作员】前台二号"_s}}));
     QVERIFY(!Db::hostName().isEmpty());
+}
+
+void TestWorkstations::deskIdIsMadeOnceAndKept()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    const QString first = Db::workstation();
+    QVERIFY(first.size() >= 32);
+    QCOMPARE(SettingsStore().read(Desk::settingsKey(), Desk::idValueName()), first);
+    // The next start reads it back: the desk keeps its marks.
+    Desk::forget();
+    QCOMPARE(Db::workstation(), first);
+
+    // A clone of this computer made from a disk image taken before the program first ran there:
+    // same host name, same folder, same user, the same settings but for the id. Another desk.
+    {
+        QSettings image(SettingsStore().fileName(), QSettings::IniFormat);
+        image.remove(u"Software/Quorvel/Desk/DeskId"_s);
+    }
+    Desk::forget();
+    const QString clone = Db::workstation();
+    QVERIFY(clone != first);
+    Desk::forget();
+    QCOMPARE(Db::workstation(), clone);
+}
+
+void TestWorkstations::deskWithUnwritableSettingsKeepsOneId()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Desk::forget();
+    // A folder in the settings file's place: nothing can be kept, the id is still steady.
+    if (makeSettingsUnwritable().isEmpty())
+        QSKIP("the settings file cannot be made unwritable here");
+    const QString id = Db::workstation();
+    QVERIFY(!id.isEmpty());
+    Desk::forget();
+    QCOMPARE(Db::workstation(), id);
+    QCOMPARE(Desk::name(), Db::hostName());
 }
 
 void TestWorkstations::marksAreEachWorkstationsOwn()
@@ -285,14 +336,21 @@ void TestWorkstations::sameCodeOrNameAtOnceStoresOne()
     QCOMPARE(rows(u"select A01, A02 from khda"_s), (QList<QStringList>{{u"K1"_s, u"甲"_s}}));
 }
 
-void TestWorkstations::laterTemplateSaveWinsWhole()
+void TestWorkstations::templateSaveOverAnotherDesksChange_data()
 {
+    QTest::addColumn<bool>("checked"); // saved with the version it opened, as the designer saves
+    QTest::newRow("the designer's save is refused") << true;
+    QTest::newRow("an overwrite wins whole") << false;
+}
+
+void TestWorkstations::templateSaveOverAnotherDesksChange()
+{
+    QFETCH(bool, checked);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    if (!Db::onServer())
-        QSKIP("the data file has one writer at a time");
     TemplateStore::create(u"T"_s, QString());
     const StoredTemplate before = TemplateStore::load(u"T"_s);
+    QVERIFY(before.version.listed);
     QList<TemplateElement> elements;
     for (const BuiltInElement& entry : builtInElements()) {
         if (entry.element.isStored())
@@ -300,27 +358,55 @@ void TestWorkstations::laterTemplateSaveWinsWhole()
     }
     for (TemplateElement& element : elements)
         element.left += 40;
-    // The other desk is half-way through saving T as two rows of its own, as the store does it.
-    std::promise<QString> ready;
-    std::thread other = otherWorkstation({u"select pg_advisory_xact_lock(hashtext(lower('T')))"_s,
-                                          u"delete from setup where lower(A01) = lower('T')"_s,
-                                          u"insert into setup (A01, A02, A04) values ('T', 'suiMemo1', 1)"_s,
-                                          u"insert into setup (A01, A02, A04) values ('T', 'other', 1)"_s},
-                                         300, ready);
-    const QString error = ready.get_future().get();
-    try {
-        TemplateStore::save(u"T"_s, elements, before.openedPage());
-    } catch (...) {
+    const std::optional<TemplateVersion> opened =
+        checked ? std::optional<TemplateVersion>(before.version) : std::nullopt;
+
+    // The data file has one writer at a time: the other desk's save is over before this one.
+    // On the server it is half-way (its two rows written, not committed) when this one starts.
+    const QStringList otherSave{
+        u"update kdd set A03=coalesce(A03,0)+1, A04='前台二', A05='2026-12-13 10:00:00' where A01='T'"_s,
+        u"delete from setup where A01 = 'T'"_s,
+        u"insert into setup (A01, A02, A04) values ('T', 'suiMemo1', 1)"_s,
+        u"insert into setup (A01, A02, A04) values ('T', 'other', 1)"_s};
+    TemplateStore::SaveResult result;
+    if (Db::onServer()) {
+        std::promise<QString> ready;
+        std::thread other = otherWorkstation(
+            QStringList{u"select pg_advisory_xact_lock(hashtext(lower('T')))"_s} + otherSave, 300, ready);
+        const QString error = ready.get_future().get();
+        try {
+            result = TemplateStore::save(u"T"_s, elements, before.openedPage(), opened);
+        } catch (...) {
+            other.join();
+            throw;
+        }
         other.join();
-        throw;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        for (const QString& statement : otherSave)
+            Db::execStatement(statement);
+        result = TemplateStore::save(u"T"_s, elements, before.openedPage(), opened);
     }
-    other.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    // This save came second: its rows only, every one of them.
-    QCOMPARE(scalar(u"select count(*) from setup where A01 = 'T'"_s).toInt(), int(elements.size()));
-    QCOMPARE(scalar(u"select count(*) from setup where A01 = 'T' and A02 = 'other'"_s).toInt(), 0);
-    const StoredTemplate after = TemplateStore::load(u"T"_s);
-    QCOMPARE(after.rows.value(u"suiMemo1"_s).left, before.rows.value(u"suiMemo1"_s).left + 40);
+
+    QCOMPARE(result.saved, !checked);
+    // One save whole, never rows of both.
+    const int rowsOfT = scalar(u"select count(*) from setup where A01 = 'T'"_s).toInt();
+    const int othersRows = scalar(u"select count(*) from setup where A01 = 'T' and A02 = 'other'"_s).toInt();
+    if (checked) {
+        QCOMPARE(rowsOfT, 2);
+        QCOMPARE(othersRows, 1);
+        // The refusal names the desk that saved and when, for the designer's question.
+        QCOMPARE(result.current.desk, u"前台二"_s);
+        QCOMPARE(result.current.time, u"2026-12-13 10:00:00"_s);
+        QCOMPARE(result.current.number, before.version.number + 1);
+    } else {
+        QCOMPARE(rowsOfT, int(elements.size()));
+        QCOMPARE(othersRows, 0);
+        const StoredTemplate after = TemplateStore::load(u"T"_s);
+        QCOMPARE(after.rows.value(u"suiMemo1"_s).left, before.rows.value(u"suiMemo1"_s).left + 40);
+        QCOMPARE(after.version.number, before.version.number + 2);
+        QCOMPARE(after.version.desk, Desk::name());
+    }
 }
 
 void TestWorkstations::droppedConnectionComesBackForTheNextCommand()

@@ -52,6 +52,13 @@ private Q_SLOTS:
     void exportedBooksReadBackToTheSameRows();
     void refusedBeforeWriting_data();
     void refusedBeforeWriting();
+    void twoColumnsForOneTargetAreRefused();
+    void streetPartIsJoined();
+    void headerPageMatchesTheHeaderTable();
+    void headerRowIsFoundAmongTheFirstRows_data();
+    void headerRowIsFoundAmongTheFirstRows();
+    void rowsThatAreNoRecordsAreSkipped_data();
+    void rowsThatAreNoRecordsAreSkipped();
 };
 
 void TestBookImport::knownHeadersMapByThemselves_data()
@@ -73,8 +80,44 @@ void TestBookImport::knownHeadersMapByThemselves_data()
         << QStringList{u"编  码："_s, u"名\u3000称:"_s, u" 手 机 "_s, u"倒付帐号"_s}
         << QStringList{u"A01"_s, u"A02"_s, u"A07"_s, u"B3"_s};
     QTest::newRow("a target goes to its first column only")
-        << ExchangeBook::Customers << QStringList{u"姓名"_s, u"收件人"_s, u"手机号"_s, u"联系电话"_s}
+        << ExchangeBook::Customers << QStringList{u"姓名"_s, u"收件人"_s, u"手机号"_s, u"手机"_s}
         << QStringList{u"A02"_s, u""_s, u"A07"_s, u""_s};
+    // Taobao and 1688: 联系电话 is the (mostly empty) landline, 联系手机 the mobile.
+    QTest::newRow("order export with landline and mobile")
+        << ExchangeBook::Waybills
+        << QStringList{u"订单编号"_s, u"收货人姓名"_s, u"收货地址 "_s, u"联系电话 "_s,
+                       u"联系手机"_s, u"宝贝标题 "_s,  u"物流单号"_s}
+        << QStringList{u""_s, u"A16"_s, u"A01"_s, u"A03"_s, u"A04"_s, u"A11"_s, u"A19"_s};
+    QTest::newRow("the mobile column may come after the telephone column")
+        << ExchangeBook::Customers
+        << QStringList{u"客户编码"_s, u"收货人姓名"_s, u"收货人电话"_s, u"收货人手机号"_s}
+        << QStringList{u"A01"_s, u"A02"_s, u"A06"_s, u"A07"_s};
+    // JD: one telephone column, which holds the mobile, and the address in parts.
+    QTest::newRow("a telephone column alone is the mobile")
+        << ExchangeBook::Waybills
+        << QStringList{u"客户姓名"_s, u"联系电话"_s, u"省"_s, u"市"_s, u"县"_s, u"镇"_s, u"客户地址"_s}
+        << QStringList{u"A16"_s, u"A04"_s, u"省"_s, u"市"_s, u"区"_s, u"街道"_s, u"A01"_s};
+    QTest::newRow("a landline column stays the landline")
+        << ExchangeBook::Customers << QStringList{u"编号"_s, u"客户名称"_s, u"固定电话"_s, u"联系电话"_s}
+        << QStringList{u"A01"_s, u"A02"_s, u"A06"_s, u"A07"_s};
+    QTest::newRow("sender telephone alone is the sender's mobile")
+        << ExchangeBook::Waybills << QStringList{u"收件人"_s, u"收件人电话"_s, u"寄件人"_s, u"寄件人电话"_s}
+        << QStringList{u"A16"_s, u"A04"_s, u"A09"_s, u"A08"_s};
+    // Courier templates mark the columns that must be filled.
+    QTest::newRow("markers of required columns")
+        << ExchangeBook::Waybills
+        << QStringList{u"*收件人"_s,     u"收件人手机号(必填)"_s, u"收件人省份："_s,
+                       u"收件人城市*"_s, u"收件人区县（必填）"_s, u"＊收件人详细地址"_s,
+                       u"托寄物内容"_s}
+        << QStringList{u"A16"_s, u"A04"_s, u"省"_s, u"市"_s, u"区"_s, u"A01"_s, u"A11"_s};
+    QTest::newRow("short-video and mini-program shops")
+        << ExchangeBook::Waybills << QStringList{u"收件人"_s, u"收件人手机号"_s, u"省"_s,       u"市"_s,
+                                                 u"区"_s,     u"街道"_s,         u"详细地址"_s, u"选购商品"_s}
+        << QStringList{u"A16"_s, u"A04"_s, u"省"_s, u"市"_s, u"区"_s, u"街道"_s, u"A01"_s, u"A11"_s};
+    QTest::newRow("customers from an order export")
+        << ExchangeBook::Customers
+        << QStringList{u"客户编号"_s, u"客户姓名"_s, u"客户地址"_s, u"收货人手机"_s, u"货品标题"_s}
+        << QStringList{u"A01"_s, u"A02"_s, u"A05"_s, u"A07"_s, u""_s};
     QTest::newRow("sender units: 签名, no province column")
         << ExchangeBook::SenderUnits << QStringList{u"编号"_s, u"名称"_s, u"签名"_s, u"省份"_s}
         << QStringList{u"A01"_s, u"A02"_s, u"A10"_s, u"省"_s};
@@ -298,6 +341,144 @@ void TestBookImport::refusedBeforeWriting()
     QCOMPARE(scalar(u"select count(*) from khda"_s).toInt() +
                  scalar(u"select count(*) from kddinfo"_s).toInt(),
              0);
+}
+
+void TestBookImport::twoColumnsForOneTargetAreRefused()
+{
+    TestFolder folder;
+    const Table table{{u"收件人"_s, u"手机"_s, u"联系手机"_s}, {{u"张三"_s, u""_s, u"13800138000"_s}}};
+    const QString error = [&] {
+        try {
+            BookExchange::importTable(ExchangeBook::Waybills, table, {u"A16"_s, u"A04"_s, u"A04"_s});
+        } catch (const ZtError& problem) {
+            return problem.message();
+        }
+        return QString();
+    }();
+    QCOMPARE(error, u"第 2 列“手机”和第 3 列“联系手机”都导入为“收货方手机”。一项只能由一列导入，"
+                    "请把其中一列改为“不导入”。"_s);
+    QCOMPARE(scalar(u"select count(*) from kddinfo"_s).toInt(), 0);
+}
+
+void TestBookImport::streetPartIsJoined()
+{
+    TestFolder folder;
+    const Table table{{u"收货人"_s, u"省"_s, u"市"_s, u"区"_s, u"街道"_s, u"详细地址"_s},
+                      {{u"张三"_s, u"广东省"_s, u"深圳市"_s, u"南山区"_s, u"粤海街道"_s, u"科技园路1号"_s}}};
+    QCOMPARE(importAsMapped(ExchangeBook::Waybills, table).imported, 1);
+    QCOMPARE(rows(u"select A01, B2 from kddinfo"_s),
+             (QList<QStringList>{{u"广东省深圳市南山区粤海街道科技园路1号"_s, u"广东省"_s}}));
+}
+
+// The page of known headers is generated from the header table; ZT_WRITE_HEADER_PAGE=1 writes
+// it anew after the table changed.
+void TestBookImport::headerPageMatchesTheHeaderTable()
+{
+    QCOMPARE(BookExchange::repeatedHeaderWords(), QStringList());
+    const QString path = QStringLiteral(ZT_SOURCE_TREE "/doc/import-headers.md");
+    const QString expected = BookExchange::knownHeadersMarkdown();
+    if (qEnvironmentVariableIntValue("ZT_WRITE_HEADER_PAGE") == 1) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(expected.toUtf8());
+    }
+    QFile page(path);
+    QVERIFY2(page.open(QIODevice::ReadOnly), "doc/import-headers.md is missing");
+    QCOMPARE(QString::fromUtf8(page.readAll()), expected);
+}
+
+void TestBookImport::headerRowIsFoundAmongTheFirstRows_data()
+{
+    QTest::addColumn<Table>("table");
+    QTest::addColumn<int>("record");
+    const QStringList header{u"订单编号"_s, u"收货人姓名"_s, u"联系手机"_s, u"收货地址"_s};
+    const QStringList order{u"T1"_s, u"张三"_s, u"13800138000"_s, u"杭州市文三路1号"_s};
+    QTest::newRow("header first") << Table{header, {order}} << 0;
+    // A sheet's title row is one merged cell; a CSV file's has empty fields after it.
+    QTest::newRow("title row of a sheet, blank row")
+        << Table{{u"订单导出 2026-12-01"_s}, {{u""_s}, header, order}, 1, true} << 2;
+    QTest::newRow("title row of a CSV file")
+        << Table{{u"订单导出"_s, u""_s, u""_s, u""_s}, {header, order}} << 1;
+    QTest::newRow("a row naming a known word is no header if the real one matches more")
+        << Table{{u"说明：收件人必填"_s, u"收件人"_s}, {header, order}} << 1;
+    QTest::newRow("nothing known: the first row") << Table{{u"甲"_s, u"乙"_s}, {{u"1"_s, u"2"_s}}} << 0;
+    Table deep{{u"说明"_s}, {}};
+    for (int line = 0; line < BookExchange::kHeaderSearchRows; ++line)
+        deep.rows << QStringList{u"第 %1 行说明"_s.arg(line)};
+    deep.rows << header << order;
+    QTest::newRow("beyond the rows searched") << deep << 0;
+}
+
+void TestBookImport::headerRowIsFoundAmongTheFirstRows()
+{
+    QFETCH(Table, table);
+    QFETCH(int, record);
+    QCOMPARE(BookExchange::headerRecord(ExchangeBook::Waybills, table), record);
+    if (record == 0)
+        return;
+    // The rows above are left out; a sheet's rows are filled out to the header's width.
+    TestFolder folder;
+    const Table moved = BookExchange::withHeaderAt(table, record);
+    QCOMPARE(moved.header.first(), u"订单编号"_s);
+    QCOMPARE(moved.headerLine, record + 1);
+    const BookExchange::ImportResult result = importAsMapped(ExchangeBook::Waybills, moved);
+    QCOMPARE(result.summary(), u"导入 1 条"_s);
+    QCOMPARE(rows(u"select A16, A04, A01 from kddinfo"_s),
+             (QList<QStringList>{{u"张三"_s, u"13800138000"_s, u"杭州市文三路1号"_s}}));
+}
+
+void TestBookImport::rowsThatAreNoRecordsAreSkipped_data()
+{
+    QTest::addColumn<ExchangeBook>("book");
+    QTest::addColumn<Table>("table");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("reasons");
+    // An order export as shops get it: a separator line, a totals row, a row without a name.
+    QTest::newRow("waybills") << ExchangeBook::Waybills
+                              << Table{{u"订单号"_s, u"收件人"_s, u"手机"_s, u"商品名称"_s},
+                                       {{u"T1"_s, u"张三"_s, u"13800138000"_s, u"毛巾"_s},
+                                        {u""_s, u""_s, u""_s, u""_s},
+                                        {u"T2"_s, u""_s, u"13900139000"_s, u"茶叶"_s},
+                                        {u"合计"_s, u""_s, u""_s, u"共 5 件"_s},
+                                        {u"共2单"_s},
+                                        {u"T3"_s, u"合计者"_s, u""_s, u"共3件装毛巾"_s}}}
+                              << u"导入 2 条，跳过 4 条（缺少收货方名称 1，空行 1，合计行 2）"_s
+                              << QStringList{u"空行（只有分隔符）"_s, u"没有收货方名称"_s, u"合计行"_s,
+                                             u"合计行"_s};
+    QTest::newRow("customers") << ExchangeBook::Customers
+                               << Table{{u"编码"_s, u"名称"_s, u"手机"_s},
+                                        {{u"K1"_s, u"张三"_s, u"13800138000"_s},
+                                         {u" "_s, u""_s, u""_s},
+                                         {u""_s, u""_s, u"13900139000"_s},
+                                         {u"总计：2"_s, u""_s, u""_s}}}
+                               << u"导入 1 条，跳过 3 条（缺少编码或名称 1，空行 1，合计行 1）"_s
+                               << QStringList{u"空行（只有分隔符）"_s, u"编码或名称为空"_s, u"合计行"_s};
+}
+
+void TestBookImport::rowsThatAreNoRecordsAreSkipped()
+{
+    QFETCH(ExchangeBook, book);
+    QFETCH(Table, table);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, reasons);
+    TestFolder folder;
+    const BookExchange::ImportResult result = importAsMapped(book, table);
+    QCOMPARE(result.summary(), summary);
+    QStringList skipped;
+    for (const BookExchange::SkippedRow& row : result.skipped)
+        skipped << row.reason;
+    QCOMPARE(skipped, reasons);
+    const QString stored =
+        book == ExchangeBook::Waybills ? u"select count(*) from kddinfo"_s : u"select count(*) from khda"_s;
+    QCOMPARE(scalar(stored).toInt(), result.imported);
+    if (book == ExchangeBook::Waybills) {
+        // Printing from the file leaves out the same rows.
+        BookExchange::ImportResult printed;
+        const auto records =
+            BookExchange::waybillRecords(table, BookExchange::defaultMapping(book, table.header), printed);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(printed.skipped.size(), 4);
+    }
 }
 
 ZT_TEST(TestBookImport)

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -38,6 +39,8 @@ class TestImportWindow : public QObject {
 private Q_SLOTS:
     void previewShowsTheFirstRowsUnderTheirMapping();
     void chosenMappingIsRememberedPerBook();
+    void twoColumnsForOneFieldAreRefused();
+    void headerRowIsFoundAndMayBeChosen();
     void importFromTheCustomerBookWindow();
     void largeImportShowsProgressAndCancelLeavesNothing();
     void exportFromTheCustomerBookWindow();
@@ -70,6 +73,69 @@ void TestImportWindow::chosenMappingIsRememberedPerBook()
     // Another book keeps its own mapping.
     ImportWindow customers(ExchangeBook::Customers, again);
     QCOMPARE(customers.mapping(), (QStringList{u""_s, u""_s, u"A02"_s}));
+}
+
+void TestImportWindow::twoColumnsForOneFieldAreRefused()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    const Table table{{u"收件人"_s, u"手机"_s, u"联系手机"_s}, {{u"张三"_s, u""_s, u"13800138000"_s}}};
+    ImportWindow window(ExchangeBook::Waybills, table);
+    QCOMPARE(window.mapping(), (QStringList{u"A16"_s, u"A04"_s, u""_s}));
+    window.columnChoice(2)->setCurrentIndex(indexOf(window.columnChoice(2), u"A04"_s));
+    window.importButton()->click();
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QCOMPARE(dialogs.texts(u"message"_s),
+             QStringList{u"第 2 列“手机”和第 3 列“联系手机”都导入为“收货方手机”。一项只能由一列导入，"
+                         "请把其中一列改为“不导入”。"_s});
+    // With the empty column left out the window closes with 导入.
+    window.columnChoice(1)->setCurrentIndex(0);
+    window.importButton()->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(window.mapping(), (QStringList{u"A16"_s, u""_s, u"A04"_s}));
+}
+
+void TestImportWindow::headerRowIsFoundAndMayBeChosen()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TableLog log;
+    // A workbook starting with a merged title row, ending with a totals row.
+    const QString path = folder.file(u"orders.xlsx"_s);
+    TableFile::write(path, Table{{u"订单导出 2026-12-01"_s},
+                                 {{u"订单编号"_s, u"收货人姓名"_s, u"联系手机"_s, u"收货地址"_s},
+                                  {u"T1"_s, u"张三"_s, u"13800138000"_s, u"杭州市文三路1号"_s},
+                                  {u"T2"_s, u"李四"_s, u"13900139000"_s, u"杭州市文三路2号"_s},
+                                  {u"合计"_s, u""_s, u""_s, u""_s}}});
+    dialogs.fileNames.enqueue(path);
+    dialogs.answers.enqueue(false); // do not save the skipped rows
+    bool sawWindow = false;
+    whenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<ImportWindow*>(modal);
+        QVERIFY(window);
+        sawWindow = true;
+        QCOMPARE(window->headerRowChoice()->value(), 2);
+        QCOMPARE(window->preview()->horizontalHeaderItem(1)->text(), u"收货人姓名"_s);
+        QCOMPARE(window->preview()->item(1, 1)->text(), u"张三"_s);
+        QCOMPARE(window->mapping(), (QStringList{u""_s, u"A16"_s, u"A04"_s, u"A01"_s}));
+        // Another row may be chosen, and the first one chosen back.
+        window->headerRowChoice()->setValue(1);
+        QCOMPARE(window->preview()->columnCount(), 1);
+        QCOMPARE(window->mapping(), QStringList{u""_s});
+        window->headerRowChoice()->setValue(2);
+        QCOMPARE(window->table().rows.size(), 3);
+        window->importButton()->click();
+    });
+    QWidget parent;
+    QVERIFY(ExchangeCommands::importBook(&parent, ExchangeBook::Waybills, &log));
+    QVERIFY(sawWindow);
+    QCOMPARE(dialogs.texts(u"question"_s).size(), 1);
+    QVERIFY2(dialogs.texts(u"question"_s)
+                 .first()
+                 .startsWith(u"导入 2 条，跳过 1 条（合计行 1）\n\n第 5 行：合计行"_s),
+             qPrintable(dialogs.texts(u"question"_s).first()));
+    QCOMPARE(rows(u"select A16, A04 from kddinfo order by A04"_s),
+             (QList<QStringList>{{u"张三"_s, u"13800138000"_s}, {u"李四"_s, u"13900139000"_s}}));
 }
 
 void TestImportWindow::importFromTheCustomerBookWindow()

@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,6 +28,7 @@ private Q_SLOTS:
     void damagedFile_data();
     void damagedFile();
     void writtenForTheOwnerOnly();
+    void neverReadableByOthersWhileWritten();
 };
 
 void TestSettingsStore::handWrittenValue_data()
@@ -96,6 +103,54 @@ void TestSettingsStore::writtenForTheOwnerOnly()
     // Saving a setting writes the file anew: the comment is gone, as the README says.
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("a comment"));
+}
+
+void TestSettingsStore::neverReadableByOthersWhileWritten()
+{
+    // With no mask, a file made with the default mode would be readable by everyone; the store
+    // must not rely on the mask. Another thread looks at every file in the folder, as fast as
+    // it can, while the store writes a hash into a new settings file, again and again.
+    const mode_t previousMask = ::umask(0);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray folderPath = QFile::encodeName(folder.path());
+    std::atomic<bool> writing = true;
+    std::atomic<int> looks = 0;
+    std::atomic<int> exposed = 0;
+    std::thread watcher([&] {
+        while (writing) {
+            DIR* directory = ::opendir(folderPath.constData());
+            if (!directory)
+                continue;
+            while (const dirent* entry = ::readdir(directory)) {
+                struct stat status {};
+                if (entry->d_name[0] == '.' || ::fstatat(::dirfd(directory), entry->d_name, &status, 0) != 0)
+                    continue;
+                ++looks;
+                // QSettings' own lock file beside the settings holds no setting.
+                const bool lockFile = QByteArray(entry->d_name).endsWith(".lock");
+                if (S_ISREG(status.st_mode) && status.st_size > 0 && (status.st_mode & 077) != 0 && !lockFile)
+                    ++exposed;
+            }
+            ::closedir(directory);
+        }
+    });
+    const QString hash =
+        u"pbkdf2-sha256$600000$c2FsdHNhbHRzYWx0c2FsdA==$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g="_s;
+    bool allWritten = true;
+    for (int round = 0; round < 200; ++round) {
+        const QString path = folder.filePath(u"Quorvel%1.ini"_s.arg(round));
+        allWritten =
+            SettingsStore(path).write(u"Software\\Quorvel\\PassWord\\lumtab"_s, u"UsePassWord0"_s, hash) &&
+            allWritten;
+        QFile::remove(path);
+    }
+    writing = false;
+    watcher.join();
+    ::umask(previousMask);
+    QVERIFY(allWritten);
+    QVERIFY(looks > 0);
+    QCOMPARE(exposed.load(), 0);
 }
 
 ZT_TEST(TestSettingsStore)

@@ -67,7 +67,9 @@ class TestSingleInstance : public QObject {
 private Q_SLOTS:
     void secondStart_data();
     void secondStart();
+    void lockOfAKilledCopyIsTakenOver_data();
     void lockOfAKilledCopyIsTakenOver();
+    void copyOnAnotherComputerSharingTheHomeFolder();
     void lockPlantedInASharedFolderDoesNotBlock();
     void noFolderForTheLockSaysWhy();
 };
@@ -82,6 +84,12 @@ void TestSingleInstance::secondStart_data()
     QTest::newRow("another TMPDIR") << u":5"_s << true << kTitle << SingleInstance::Outcome::AlreadyRunning;
     QTest::newRow("same display with its screen")
         << u":5.0"_s << false << kTitle << SingleInstance::Outcome::AlreadyRunning;
+    QTest::newRow("same display through its socket")
+        << u"unix:5"_s << false << kTitle << SingleInstance::Outcome::AlreadyRunning;
+    QTest::newRow("same display through localhost")
+        << u"localhost:5.0"_s << false << kTitle << SingleInstance::Outcome::AlreadyRunning;
+    QTest::newRow("another display through its socket")
+        << u"unix:6"_s << false << kTitle << SingleInstance::Outcome::Claimed;
     QTest::newRow("another display") << u":6"_s << false << kTitle << SingleInstance::Outcome::Claimed;
     QTest::newRow("another program") << u":5"_s << false << u"快递单打印"_s
                                      << SingleInstance::Outcome::Claimed;
@@ -115,9 +123,19 @@ void TestSingleInstance::secondStart()
     QCOMPARE(next.claim(), SingleInstance::Outcome::Claimed);
 }
 
+void TestSingleInstance::lockOfAKilledCopyIsTakenOver_data()
+{
+    QTest::addColumn<bool>("runtimeFolder"); // else the cache folder, without XDG_RUNTIME_DIR
+    QTest::newRow("runtime folder") << true;
+    QTest::newRow("cache folder") << false;
+}
+
 void TestSingleInstance::lockOfAKilledCopyIsTakenOver()
 {
+    QFETCH(bool, runtimeFolder);
     PrivateFolders folders;
+    if (!runtimeFolder)
+        folders.environment.set("XDG_RUNTIME_DIR", QString());
     QString lock;
     QByteArray held;
     {
@@ -142,6 +160,51 @@ void TestSingleInstance::lockOfAKilledCopyIsTakenOver()
 
     SingleInstance restarted(kTitle);
     QCOMPARE(restarted.claim(), SingleInstance::Outcome::Claimed);
+    QCOMPARE(restarted.lockPath(), lock);
+    QVERIFY(lock.startsWith(runtimeFolder ? folders.runtime.path() : folders.cache.path()));
+}
+
+void TestSingleInstance::copyOnAnotherComputerSharingTheHomeFolder()
+{
+    // No runtime folder: the lock is in the cache folder of a home folder that another
+    // computer shares. A copy runs there, with a process this computer cannot look for.
+    PrivateFolders folders;
+    folders.environment.set("XDG_RUNTIME_DIR", QString());
+    const QString otherComputer = u"另一台电脑"_s;
+    QString lock;
+    QByteArray held;
+    {
+        SingleInstance there(kTitle, otherComputer);
+        QCOMPARE(there.claim(), SingleInstance::Outcome::Claimed);
+        lock = there.lockPath();
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        held = file.readAll();
+    }
+    QList<QByteArray> lines = held.split('\n');
+    QVERIFY(lines.size() >= 3);
+    lines[0] = "1"; // a process of the other computer; here the number is someone else's
+    lines[2] = otherComputer.toUtf8();
+    if (lines.size() > 4) {
+        lines[3] = "0123456789abcdef0123456789abcdef";     // that computer's machine id
+        lines[4] = "fedcba98-7654-3210-fedc-ba9876543210"; // and the id of its boot
+    }
+    QFile file(lock);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join('\n'));
+    file.close();
+
+    // It does not keep this computer's copy from starting, and is left alone.
+    {
+        SingleInstance here(kTitle);
+        QCOMPARE(here.claim(), SingleInstance::Outcome::Claimed);
+        QVERIFY(here.lockPath() != lock);
+        SingleInstance second(kTitle);
+        QCOMPARE(second.claim(), SingleInstance::Outcome::AlreadyRunning);
+    }
+    QVERIFY(QFile::exists(lock));
+    SingleInstance againThere(kTitle, otherComputer);
+    QCOMPARE(againThere.claim(), SingleInstance::Outcome::AlreadyRunning);
 }
 
 void TestSingleInstance::lockPlantedInASharedFolderDoesNotBlock()

@@ -84,6 +84,35 @@ bool damageTablePages(const QString& path)
            file.write(QByteArray(kPages, '\x5a')) == kPages;
 }
 
+bool damageIndexPage(const QString& path)
+{
+    Db::Transaction transaction;
+    for (int row = 0; row < 200; ++row)
+        insertRow(u"khda"_s, {{u"A01"_s, u"K%1"_s.arg(row)},
+                              {u"A02"_s, u"客户名%1"_s.arg(row, 4, 10, QLatin1Char('0'))}});
+    transaction.commit();
+    const int pageSize = scalar(u"PRAGMA page_size"_s).toInt();
+    Db::exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    Db::close();
+    QFile file(path);
+    if (pageSize <= 0 || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // The name is in the table's page and in the index's; the index page is the one whose
+    // header says so (0x0a: index leaf, 0x02: index interior; page 1 has its header at 100).
+    const QByteArray name = u"客户名0100"_s.toUtf8();
+    for (qsizetype at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        const qsizetype page = at / pageSize;
+        const char type = bytes.at(page * pageSize + (page == 0 ? 100 : 0));
+        if (type != '\x0a' && type != '\x02')
+            continue;
+        // 0100 becomes 0101: still in order before the real 0101, whose row comes later.
+        const qsizetype digit = at + name.size() - 1;
+        return file.seek(digit) && file.write("1", 1) == 1 && file.flush();
+    }
+    return false;
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     struct rlimit limit {};
@@ -121,9 +150,6 @@ bool makeSampleFile(const QString& kind, const QString& path)
 
 namespace TestServer {
 
-namespace {
-// A connection of its own to the server's maintenance database, for making and dropping the
-// test databases.
 QString runOnServer(const QString& sql)
 {
     const QString name = u"test-server"_s;
@@ -146,7 +172,6 @@ QString runOnServer(const QString& sql)
     QSqlDatabase::removeDatabase(name);
     return error;
 }
-} // namespace
 
 bool chosen()
 {
@@ -337,6 +362,13 @@ Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption
 {
     calls.append({u"askToSave"_s, caption, text, Icon::None, QString()});
     return saveChoices.isEmpty() ? SaveChoice::Cancel : saveChoices.dequeue();
+}
+
+int RecordingDialogs::choose(QWidget*, const QString& caption, const QString& text,
+                             const QStringList& buttons)
+{
+    calls.append({u"choose"_s, caption, text + u"\n["_s + buttons.join(u"] ["_s) + u']', Icon::None});
+    return choices.isEmpty() ? int(buttons.size() - 1) : choices.dequeue();
 }
 
 QString RecordingDialogs::openFileName(QWidget*, const QString& title, const QString& start,

@@ -50,6 +50,9 @@ bool available(); // a server was started for them
 Db::ServerAddress address(const QString& database);
 QString createDatabase(); // empty (with a warning) when it cannot
 void dropDatabase(const QString& name);
+// Runs sql on a connection of its own to the server's maintenance database (roles, databases):
+// empty when it worked, else the server's reason.
+QString runOnServer(const QString& sql);
 } // namespace TestServer
 
 // For a test of the embedded data file itself (its file, its locks, its damage): skipped when
@@ -88,6 +91,13 @@ QStringList logTexts();
 // not be written.
 bool damageTablePages(const QString& path);
 
+// Fills the customers book (names 客户名0000 to 客户名0199), closes the shared connection and
+// changes one byte of the index khda_A02 in the data file at path, as a failing disk may: the
+// entry of 客户名0100 then names 客户名0101. The pages stay well formed, so SQLite's quick
+// check passes; only its integrity check finds the row missing from the index. False when the
+// index entry could not be found or the file not written.
+bool damageIndexPage(const QString& path);
+
 // While it lives, writing a file past bytes fails part way, as on a full disk: the process's
 // file size limit, with the signal that limit raises ignored.
 class FileSizeLimit {
@@ -114,7 +124,7 @@ class RecordingDialogs : public Dialogs {
 public:
     struct Call {
         QString kind; // "message", "action" (a message with an action button), "error", "question",
-                      // "askToSave", "open", "save", "folder", "font", "input", "preview"
+                      // "askToSave", "choose", "open", "save", "folder", "font", "input", "preview"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -129,6 +139,7 @@ public:
     QQueue<bool> actions;           // message with an action button: true presses it; empty: OK
     QStringList fileFilters;        // the type filter of each open and save dialog, in order
     QQueue<SaveChoice> saveChoices; // unsaved changes; empty answers Cancel
+    QQueue<int> choices;            // choose: the button's index; empty answers the last (the way out)
     QQueue<QString> fileNames;      // open, save and folder
     QQueue<QString> inputs;         // input box; a null QString answers Cancel
     QQueue<std::function<void(QFont&, QColor&)>> fontChoices; // font dialog: change the font
@@ -151,6 +162,8 @@ public:
     void error(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& caption, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& caption, const QString& text) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text,
+               const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& start,
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& start,

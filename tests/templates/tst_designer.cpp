@@ -1,4 +1,5 @@
 #include "Db.h"
+#include "Desk.h"
 #include "ElementBox.h"
 #include "Fonts.h"
 #include "SpacedLabel.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void arrowKeysMoveTheField();
     void closingWithChangesAsks_data();
     void closingWithChangesAsks();
+    void saveOverAnotherDesksChange_data();
+    void saveOverAnotherDesksChange();
     void pictureTypesAndTooLarge();
 };
 
@@ -637,6 +640,79 @@ void TestDesigner::pictureTypesAndTooLarge()
                  errors.first().contains(u"660×396"_s),
              qPrintable(errors.first()));
     QCOMPARE(designer->page().picturePath, png);
+}
+
+void TestDesigner::saveOverAnotherDesksChange_data()
+{
+    QTest::addColumn<int>("choice"); // the button: 重新读取, 另存为..., 覆盖, 取消
+    QTest::addColumn<bool>("mineInZT");
+    QTest::newRow("reload") << 0 << false;
+    QTest::newRow("save under another name") << 1 << false;
+    QTest::newRow("overwrite") << 2 << true;
+    QTest::newRow("cancel") << 3 << false;
+}
+
+void TestDesigner::saveOverAnotherDesksChange()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, mineInZT);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    dialogs.choices.enqueue(choice);
+    dialogs.inputs.enqueue(u"我的快递"_s);
+    const auto column = [](const QString& name, const QString& column, const QString& element) {
+        return scalar(u"select %1 from setup where A01=? and A02=?"_s.arg(column), {name, element}).toInt();
+    };
+    const int left = column(u"ZT"_s, u"A04"_s, u"suiMemo2"_s);
+    const int theirRows = scalar(u"select count(*) from setup where A01='ZT'"_s).toInt();
+
+    Designer designer(u"ZT"_s);
+    designer->setElementShown(u"suiMemo3"_s, false);
+    int myRows = 0;
+    for (const TemplateElement& each : designer->elements())
+        myRows += each.isStored() ? 1 : 0;
+    // Meanwhile another desk saves ZT with the receiver's name moved, as its designer does.
+    Db::exec(
+        u"update kdd set A03=coalesce(A03,0)+1, A04='前台二', A05='2026-12-13 10:00:00' where A01='ZT'"_s);
+    Db::exec(u"update setup set A04=? where A01='ZT' and A02='suiMemo2'"_s, {left + 33});
+
+    designer->button(u"saveButton"_s)->click();
+    QCOMPARE(dialogs.count(u"choose"_s), 1);
+    const QString asked = dialogs.texts(u"choose"_s).value(0);
+    QVERIFY2(asked.contains(u"前台二"_s) && asked.contains(u"2026-12-13 10:00:00"_s), qPrintable(asked));
+    // One save or the other, whole: never rows of both.
+    QCOMPARE(scalar(u"select count(*) from setup where A01='ZT'"_s).toInt(), mineInZT ? myRows : theirRows);
+    QCOMPARE(column(u"ZT"_s, u"A04"_s, u"suiMemo2"_s), mineInZT ? left : left + 33);
+    QCOMPARE(column(u"ZT"_s, u"A07"_s, u"suiMemo3"_s), mineInZT ? 0 : 1);
+
+    switch (choice) {
+    case 0: // the other desk's template on screen, nothing left to save
+        QCOMPARE(designer->element(u"suiMemo2"_s).left, left + 33);
+        QVERIFY(designer->element(u"suiMemo3"_s).shown);
+        QVERIFY(!designer->hasUnsavedChanges());
+        break;
+    case 1: // this design under the new name, listed, and the designer goes on with it
+        QCOMPARE(designer->templateName(), u"我的快递"_s);
+        QCOMPARE(scalar(u"select count(*) from kdd where A01='我的快递'"_s).toInt(), 1);
+        QCOMPARE(scalar(u"select count(*) from setup where A01='我的快递'"_s).toInt(), myRows);
+        QCOMPARE(column(u"我的快递"_s, u"A04"_s, u"suiMemo2"_s), left);
+        QCOMPARE(column(u"我的快递"_s, u"A07"_s, u"suiMemo3"_s), 0);
+        QVERIFY(!designer->hasUnsavedChanges());
+        break;
+    case 2:
+        QCOMPARE(scalar(u"select A04 from kdd where A01='ZT'"_s).toString(), Desk::name());
+        QVERIFY(!designer->hasUnsavedChanges());
+        break;
+    default:
+        QVERIFY(designer->hasUnsavedChanges());
+        return;
+    }
+    // The version now in force is this designer's: the next save asks nothing.
+    designer->setElementShown(u"suiMemo4"_s, false);
+    designer->button(u"saveButton"_s)->click();
+    QCOMPARE(dialogs.count(u"choose"_s), 1);
+    QCOMPARE(column(designer->templateName(), u"A07"_s, u"suiMemo4"_s), 0);
 }
 
 ZT_TEST(TestDesigner)

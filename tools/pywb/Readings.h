@@ -1,8 +1,10 @@
 #pragma once
 
-// The reviewed readings zt-pywb adds to those of the word list: place names the list lacks or
-// reads otherwise, and the surnames read otherwise than their characters usually are. Each
-// entry gives the pinyin initials of its characters, upper-case, one letter a character.
+// The reviewed readings zt-pywb adds to those of the word lists: place names the lists lack or
+// read otherwise (they take the place of the dictionary's reading of a division's name, also
+// in the names built on them: 铅山 in 铅山县), and the surnames read otherwise than their
+// characters usually are. Each entry gives the pinyin initials of its characters, upper-case,
+// one letter a character.
 //
 // Where a reading comes from is said beside each entry:
 //   XH  Xiandai Hanyu Cidian (现代汉语词典, 7th edition), which lists the place and surname
