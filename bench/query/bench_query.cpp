@@ -81,8 +81,10 @@ public:
     {
         std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
     }
-    bool messageWithAction(QWidget*, const QString&, const QString&, Icon, const QString&) override
+    bool messageWithAction(QWidget*, const QString& caption, const QString& text, Icon,
+                           const QString&) override
     {
+        std::printf("      (%s: %s)\n", qPrintable(caption), qPrintable(text));
         return false;
     }
     void error(QWidget*, const QString& text) override
@@ -95,9 +97,9 @@ public:
     {
         return int(buttons.size()) - 1;
     }
-    QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     bool chooseFont(QWidget*, QFont&, QColor&) override { return false; }
     bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
     void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}

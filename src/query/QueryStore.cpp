@@ -171,8 +171,9 @@ BoundStatement markStepStatement(const QueryCriteria& criteria, qint64 after, qi
                 QVariantList{Db::workstation(), mark, after, upTo} + where.values};
     }
     if (marked) {
-        return {u"Update kddinfo set A20=? where A00 in (select A00 from kddinfo where A20 is not '√' and "
-                "A00 > ? and A00 <= ?) and "_s +
+        // Named, or SQLite walks the serials of the step instead of the few unmarked ones.
+        return {u"Update kddinfo set A20=? where A00 in (select A00 from kddinfo indexed by kddinfo_unmarked "
+                "where A20 is not '√' and A00 > ? and A00 <= ?) and "_s +
                     where.sql,
                 QVariantList{mark, after, upTo} + where.values};
     }
