@@ -217,24 +217,20 @@ QString printJob(const QString& templateName, const ComposedPage& layoutPage, co
     QPrinter printer(QPrinter::HighResolution);
     const QString pdfFile = pdfFileFor(templateName);
     if (!pdfFile.isEmpty()) {
-        intoPdfFile(printer, pdfFile, [&] {
-            printer.setDocName(documentName(templateName));
-            PageRenderer::applyLayout(printer, layoutPage);
-            draw(printer);
-        });
-        return pdfOverride().isEmpty() ? pdfFile : QString();
+        sendToPdf(printer, pdfFile);
+    } else {
+        const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : defaultPrinter();
+        // Without a default printer Qt would quietly write a PDF file nobody asked for.
+        if (systemPrinter.isNull())
+            throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
+        if (systemPrinter.state() == QPrinter::Error)
+            throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
+        printer.setPrinterName(systemPrinter.printerName());
     }
-    const QPrinterInfo systemPrinter = chosenPrinter ? *chosenPrinter : defaultPrinter();
-    // Without a default printer Qt would quietly write a PDF file nobody asked for.
-    if (systemPrinter.isNull())
-        throw ZtError(u"没有找到默认打印机,无法打印。请先安装打印机并把它设为默认打印机。"_s);
-    if (systemPrinter.state() == QPrinter::Error)
-        throw ZtError(u"打印机 %1 出错,无法打印。"_s.arg(systemPrinter.printerName()));
-    printer.setPrinterName(systemPrinter.printerName());
     printer.setDocName(documentName(templateName));
     PageRenderer::applyLayout(printer, layoutPage);
     draw(printer);
-    return {};
+    return pdfOverride().isEmpty() ? pdfFile : QString();
 }
 
 void previewJob(QWidget* parent, const QString& templateName, const ComposedPage& layoutPage,

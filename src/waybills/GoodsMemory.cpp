@@ -1,11 +1,11 @@
 #include "GoodsMemory.h"
 
 #include "Db.h"
+#include "OutputFile.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -56,22 +56,11 @@ void remember(const QString& text)
     QStringEncoder encode("GB18030");
     QByteArray bytes = encode(text);
     bytes += "\r\n";
-    // Unbuffered, so a short write (a full disk) shows in the count the write returns: the
-    // buffered flush at commit would take a partial write for success.
-    QSaveFile file(path());
-    auto fail = [&file](bool diskFull) {
-        const QString reason =
-            diskFull || file.error() == QFileDevice::ResourceError ? u"磁盘已满"_s : file.errorString();
-        file.cancelWriting();
-        throw ZtError(u"无法写入文件 %1: %2"_s.arg(QDir::toNativeSeparators(path()), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(false);
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size())
-        fail(written >= 0);
-    if (!file.commit())
-        fail(false);
+    // Written beside the file and renamed over it when complete: a full disk leaves the
+    // earlier file whole.
+    OutputFile file(path());
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace GoodsMemory

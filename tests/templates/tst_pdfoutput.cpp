@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Db.h"
 #include "Fonts.h"
+#include "PageRenderer.h"
 #include "PrintComposition.h"
 #include "PrintOutput.h"
 #include "SettingsStore.h"
@@ -8,6 +9,7 @@
 #include "PdfText.h"
 #include "TestSupport.h"
 
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
 #include <QStandardPaths>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void failedPrintIsAnError_data();
     void failedPrintIsAnError();
     void pdfFolderSetting();
+    void fullDiskKeepsTheEarlierPdf();
     void longTemplateNameShortensTheFileName_data();
     void longTemplateNameShortensTheFileName();
 
@@ -273,6 +276,44 @@ void TestPdfOutput::failedPrintIsAnError()
         error = failure.message();
     }
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestPdfOutput::fullDiskKeepsTheEarlierPdf()
+{
+    const QString file = m_dir.filePath(u"kept.pdf"_s);
+    const auto printInto = [&file](const QString& text) {
+        QPrinter printer(QPrinter::HighResolution);
+        PrintOutput::intoPdfFile(printer, file, [&] {
+            PageRenderer::printPage(
+                printer, PrintComposition::composePage(a5Page(), {element(u"suiMemo1"_s, ElementKind::Text,
+                                                                          QRect(10, 10, 200, 18), text)}));
+        });
+    };
+    printInto(u"完整的一页"_s);
+    QFile complete(file);
+    QVERIFY(complete.open(QIODevice::ReadOnly));
+    const QByteArray earlier = complete.readAll();
+    complete.close();
+    QVERIFY(earlier.size() > 4096);
+
+    // The file size limit stops the PDF writer part way, as a disk that fills up does; the
+    // writer itself does not notice.
+    QString error;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        try {
+            printInto(u"新的"_s);
+        } catch (const ZtError& failure) {
+            error = failure.message();
+        }
+    }
+
+    QVERIFY2(error.startsWith(u"无法写入PDF文件 %1：磁盘已满"_s.arg(QDir::toNativeSeparators(file))),
+             qPrintable(error));
+    QVERIFY(complete.open(QIODevice::ReadOnly));
+    QCOMPARE(complete.readAll(), earlier);
+    QCOMPARE(QDir(m_dir.path()).entryList({u"*.part"_s}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestPdfOutput::pdfFolderSetting()

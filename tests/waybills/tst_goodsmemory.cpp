@@ -141,7 +141,7 @@ void TestGoodsMemory::failedWriteKeepsTheFileWhole()
     }
 
     QVERIFY2(message.startsWith(u"无法写入文件"_s), qPrintable(message));
-    QVERIFY(message.endsWith(u"磁盘已满"_s));
+    QVERIFY2(message.contains(u"：磁盘已满（"_s), qPrintable(message)); // the system's text follows
     QCOMPARE(fileBytes(GoodsMemory::path()), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).filter(u"kddPrint"_s),
              QStringList{u"kddPrint.txt"_s});
