@@ -105,7 +105,7 @@ void TestClock::lunarPanelShowsTheWholeText()
     RecordingDialogs dialogs;
     MainWindow main;
     main.resize(1000, 700);
-    whenModal([](QWidget* login) { login->close(); });
+    whenModal([](QWidget* login) { qobject_cast<LoginDialog*>(login)->okButton()->click(); });
     main.show();
     QTRY_VERIFY(!QApplication::activeModalWidget() && !main.loginTimer->isActive());
     tick(main);

@@ -200,7 +200,9 @@ void TestServerConnection::serverErrorsInPlainWords_data()
     QTest::newRow("lock timeout (55P03)") << u"lock"_s << u"等待其他电脑的操作超时"_s << u"lock timeout"_s;
     QTest::newRow("statement timeout (57014)")
         << u"statement"_s << u"等待其他电脑的操作超时"_s << u"statement timeout"_s;
-    QTest::newRow("connection lost (57P01, class 08)") << u"lost"_s << u"连接已断开"_s << u"terminat"_s;
+    // The server says "terminating connection …"; when the driver has already dropped the
+    // connection it says "no connection to the server": either way the text is kept.
+    QTest::newRow("connection lost (57P01, class 08)") << u"lost"_s << u"连接已断开"_s << u"connection"_s;
 }
 
 void TestServerConnection::serverErrorsInPlainWords()

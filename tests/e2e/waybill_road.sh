@@ -137,7 +137,8 @@ sqlite3 "$db" "create trigger refuse_log_rows before insert on rz begin select r
 window "快递单打印" >/dev/null
 xdotool key alt+h
 sleep 0.5
-xdotool key Return
+# 关于 is the second item of 帮助, after 使用说明.
+xdotool key Down Return
 # The error box carries the program's name alone; the main window's title holds more.
 box=$(window "^快递单打印 $")
 xdotool key Return

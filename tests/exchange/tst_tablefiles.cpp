@@ -307,7 +307,8 @@ void TestTableFiles::badFilesGiveAClearMessage_data()
     // simplified text hardly uses: "張三,13800138000,臺北市信義區松仁路1號".
     QTest::newRow("BIG5 on line 2")
         << QByteArray("name,phone,address\r\n\xb1i\xa4T,13800138000,\xbbO\xa5_\xa5\xab\xabH\xb8q\xb0\xcf"
-                      "\xaaQ\xa4\xaf\xb8\xf41\xb8\xb9\r\n")
+                      "\xaaQ\xa4\xaf\xb8\xf4"
+                      "1\xb8\xb9\r\n")
         << u"第 2 行的文字不像 GBK 编码的简体中文，可能是 BIG5"_s;
     // A UTF-8 file with one spoilt byte on line 3 is not read as GBK garbage.
     QTest::newRow("UTF-8 with a bad byte on line 3")

@@ -113,7 +113,7 @@ void TestGridRowNumbers::rowNumbersShowWhole()
         insertRow(u"khda"_s, {{u"A01"_s, u"K%1"_s.arg(row)}, {u"A02"_s, u"客户%1"_s.arg(row)}});
     DataGrid grid;
     grid.resize(400, 300);
-    grid.open(u"select A01, A02 from khda order by A00"_s);
+    grid.open(u"select * from khda order by A00"_s);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
 

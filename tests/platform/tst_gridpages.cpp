@@ -58,11 +58,9 @@ void TestGridPages::listsReadOnWhileAnotherDeskWrites_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("select");
-    QTest::addColumn<bool>("newestFirst");
-    QTest::newRow("the log, newest first") << u"rz"_s << OperationLog::listStatement() << true;
-    QTest::newRow("an address book, by code") << u"khda"_s << u"Select * from khda order by A01"_s << false;
-    QTest::newRow("a lookup, without an order")
-        << u"khda"_s << u"Select * from khda where A02 like '%'"_s << false;
+    QTest::newRow("the log, newest first") << u"rz"_s << OperationLog::listStatement();
+    QTest::newRow("an address book, by code") << u"khda"_s << u"Select * from khda order by A01"_s;
+    QTest::newRow("a lookup, without an order") << u"khda"_s << u"Select * from khda where A02 like '%'"_s;
 }
 
 // Rows another workstation stores or deletes between two pages never make a row show twice
@@ -71,7 +69,6 @@ void TestGridPages::listsReadOnWhileAnotherDeskWrites()
 {
     QFETCH(QString, table);
     QFETCH(QString, select);
-    QFETCH(bool, newestFirst);
     TestFolder folder;
     QVERIFY(folder.isValid());
     constexpr int kRows = 1500;

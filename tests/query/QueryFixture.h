@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Db.h"
+#include "TemplateStore.h"
 #include "TestSupport.h"
 #include "WaybillQueryWindow.h"
 
@@ -59,9 +60,15 @@ inline void seedDated(qint64 serial, const QString& receiver, const QDate& day)
 
 inline void replaceTemplates(const QStringList& namesOldestFirst)
 {
+    // The rows of "ZT" stay: each other template is made as a copy of them, as a new template
+    // is (a template without rows is one another desk emptied, and is not printed).
     Db::exec(QStringLiteral("delete from kdd"));
-    for (const QString& name : namesOldestFirst)
-        Db::exec(QStringLiteral("insert into kdd(A01, A02) values(?, '')"), {name});
+    for (const QString& name : namesOldestFirst) {
+        if (name == QStringLiteral("ZT"))
+            Db::exec(QStringLiteral("insert into kdd(A01, A02) values(?, '')"), {name});
+        else
+            TemplateStore::create(name, QString());
+    }
 }
 
 // The stored marks by serial, newest first.

@@ -121,7 +121,7 @@ void TestBatchPrinting::printsTheMarkedRows()
     QFETCH(QStringList, printed);
     QueryFixture f;
     PrintedPdf output;
-    replaceTemplates({u"ZT"_s, u" 顺丰 "_s});
+    replaceTemplates({u"ZT"_s, u"顺丰"_s});
     seedRecords();
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);

@@ -367,7 +367,7 @@ Dialogs::SaveChoice RecordingDialogs::askToSave(QWidget*, const QString& caption
 int RecordingDialogs::choose(QWidget*, const QString& caption, const QString& text,
                              const QStringList& buttons)
 {
-    calls.append({u"choose"_s, caption, text + u"\n["_s + buttons.join(u"] ["_s) + u']', Icon::None});
+    calls.append({u"choose"_s, caption, text + u"\n["_s + buttons.join(u"] ["_s) + u']', Icon::None, {}});
     return choices.isEmpty() ? int(buttons.size() - 1) : choices.dequeue();
 }
 

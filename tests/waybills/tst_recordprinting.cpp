@@ -3,6 +3,7 @@
 #include "PrintOutput.h"
 #include "PrintedPdf.h"
 #include "RecordPrinting.h"
+#include "TemplateStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,9 +21,15 @@ namespace {
 
 void replaceTemplates(const QStringList& namesOldestFirst)
 {
+    // The rows of "ZT" stay: each other template is made as a copy of them, as a new template
+    // is (a template without rows is one another desk emptied, and is not printed).
     Db::exec(u"delete from kdd"_s);
-    for (const QString& name : namesOldestFirst)
-        Db::exec(u"insert into kdd(A01, A02) values(?, '')"_s, {name});
+    for (const QString& name : namesOldestFirst) {
+        if (name == u"ZT"_s)
+            Db::exec(u"insert into kdd(A01, A02) values(?, '')"_s, {name});
+        else
+            TemplateStore::create(name, QString());
+    }
 }
 
 // Right-clicks a row of the list; the record menu that opens is handed to action.
@@ -121,7 +128,7 @@ void TestRecordPrinting::printsTheCurrentRecord()
     QFETCH(bool, preview);
     EntryFixture f;
     PrintedPdf output;
-    replaceTemplates({u"ZT"_s, u" 顺丰 "_s});
+    replaceTemplates({u"ZT"_s, u"顺丰"_s});
     const QDate today(2024, 3, 5);
     setToday(today.addDays(-1));
     QVERIFY(f.open());
@@ -140,6 +147,7 @@ void TestRecordPrinting::printsTheCurrentRecord()
     f.form->templateItems().value(1)->trigger();
 
     // A job of one page, from the preview when it is on, with the record's texts trimmed.
+    QVERIFY2(f.dialogs.texts(u"error"_s).isEmpty(), qPrintable(f.dialogs.texts(u"error"_s).join(u'\n')));
     QCOMPARE(f.dialogs.count(u"preview"_s), preview ? 1 : 0);
     QCOMPARE(f.dialogs.count(u"progress"_s), 0);
     const QList<PdfText::Page> pages = output.pages();
