@@ -392,6 +392,11 @@ void TestCommandLine::hostileFilesUnderAMemoryLimit_data()
 
 void TestCommandLine::hostileFilesUnderAMemoryLimit()
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves terabytes of address space for its shadow memory, so a program
+    // built with it cannot start under the 1 GB limit this test sets.
+    QSKIP("not under AddressSanitizer: it cannot run under an address-space limit");
+#endif
     QFETCH(QString, kind);
     QFETCH(QStringList, command);
     QFETCH(QString, message);
