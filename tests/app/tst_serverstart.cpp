@@ -1,5 +1,6 @@
 #include "DatabaseSettings.h"
 #include "Db.h"
+#include "LoopbackListener.h"
 #include "MainWindow.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
@@ -27,16 +28,11 @@ class PasswordAskingServer {
 public:
     PasswordAskingServer()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(m_listener, 8) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        std::uint16_t port = 0;
+        m_listener = listenOnLoopback(8, port);
+        if (m_listener < 0)
             return;
-        m_port = ntohs(address.sin_port);
+        m_port = port;
         m_thread = std::thread([this] { run(); });
     }
     ~PasswordAskingServer()
