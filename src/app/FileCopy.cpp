@@ -2,11 +2,14 @@
 
 #include "Db.h"
 #include "Dialogs.h"
+#include "OutputFile.h"
 #include "SystemInfo.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -32,8 +35,13 @@ void commitFile(const QString& temporary, const QString& target, const QString& 
         throw ZtError(u"不能创建文件 \"%1\"：%2"_s.arg(target, file.errorString()));
 #if defined(Q_OS_UNIX)
     // The rename must not reach the disk before the content does.
-    if (::fsync(file.handle()) != 0)
-        throw ZtError(writeFailureText(target, file.errorString(), errno == ENOSPC));
+    if (::fsync(file.handle()) != 0) {
+        const int error = errno;
+        const bool full = OutputFile::isDiskFull(error);
+        throw ZtError(writeFailureText(
+            target, full ? QString::fromLocal8Bit(std::strerror(error)) : OutputFile::failureReason(error),
+            full));
+    }
 #endif
     file.close();
     QFile::setPermissions(temporary, QFileInfo(modeSource).permissions());
@@ -44,12 +52,13 @@ void commitFile(const QString& temporary, const QString& target, const QString& 
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), error);
     if (error)
-        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
+        throw ZtError(u"不能创建文件 \"%1\"：%2"_s.arg(
+            target, OutputFile::failureReason(error.value(), QString::fromStdString(error.message()))));
 }
 
 QString writeFailureText(const QString& target, const QString& reason, bool diskFull)
 {
     if (diskFull)
-        return u"磁盘已满，文件没有写完，已放弃：\"%1\""_s.arg(target);
-    return u"%1: \"%2\""_s.arg(reason, target);
+        return u"磁盘已满，文件没有写完，已放弃：\"%1\"（%2）"_s.arg(target, reason);
+    return u"不能写入文件 \"%1\"：%2"_s.arg(target, reason);
 }

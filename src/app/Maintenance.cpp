@@ -12,6 +12,7 @@
 #include "TemplateStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -44,7 +45,17 @@ ZtError writeFailure(const QString& target, const Db::StatementError& error, qin
 {
     const bool full =
         isDiskFull(error.sqlError()) || SystemInfo::freeSpaceOf(QFileInfo(target).absolutePath()) < needed;
-    return ZtError(writeFailureText(target, error.message(), full));
+    // The driver's own text: the data file's plain-words message would name the wrong file.
+    const QString driverText = error.sqlError().text().trimmed();
+    return ZtError(writeFailureText(target, driverText.isEmpty() ? error.message() : driverText, full));
+}
+
+// Removes what SQLite leaves beside a snapshot it could not finish: its rollback journal
+// (….part-journal) and write-ahead log files.
+void removeLeftovers(const QString& snapshot)
+{
+    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(snapshot + suffix);
 }
 
 // The temporary file a backup is written to, empty, in the target's folder; renamed into place
@@ -54,7 +65,7 @@ std::unique_ptr<QTemporaryFile> partFile(const QString& target)
     auto temporary =
         std::make_unique<QTemporaryFile>(QFileInfo(target).absoluteFilePath() + u".XXXXXX.part"_s);
     if (!temporary->open())
-        throw ZtError(u"不能创建文件 \"%1\""_s.arg(target));
+        throw ZtError(u"不能创建文件 \"%1\"：%2"_s.arg(target, temporary->errorString()));
     temporary->close();
     return temporary;
 }
@@ -79,15 +90,18 @@ bool backupServer(QWidget* parent, const QString& target)
 
     const std::unique_ptr<QTemporaryFile> temporary = partFile(target);
     {
+        std::optional<Db::OwnConnection> file;
         // Each write is told apart from the server's reads: only a write failure is the disk's.
+        // A failed write closes the snapshot and removes what SQLite left beside it.
         const auto writing = [&](const std::function<void()>& step) {
             try {
                 step();
             } catch (const Db::StatementError& error) {
+                file.reset();
+                removeLeftovers(temporary->fileName());
                 throw writeFailure(target, error, needed);
             }
         };
-        std::optional<Db::OwnConnection> file;
         writing([&] {
             file.emplace(u"BackupSnapshot"_s, temporary->fileName());
             file->begin();
@@ -239,6 +253,7 @@ bool backupTo(QWidget* parent, const QString& target)
     try {
         connection.exec(u"VACUUM INTO ?"_s, {temporary->fileName()});
     } catch (const Db::StatementError& error) {
+        removeLeftovers(temporary->fileName());
         throw writeFailure(target, error, needed);
     }
     commitFile(temporary->fileName(), target, source);

@@ -76,6 +76,7 @@ constexpr int kBusyMilliseconds = 5000;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteNotADatabase = 26;
@@ -265,6 +266,9 @@ QString errorText(const QSqlError& error)
             return text;
         return text.isEmpty() ? reason : reason + u"\n(服务器的说明："_s + text + u')';
     }
+    // The data file by name where the disk or the file's rights are the cause.
+    const QString file =
+        lastPath().isEmpty() ? QString() : u" %1 "_s.arg(QDir::toNativeSeparators(lastPath()));
     QString reason;
     switch (primaryCode(error)) {
     case kSqliteBusy:
@@ -272,7 +276,13 @@ QString errorText(const QSqlError& error)
         reason = u"数据文件正被其他程序使用，请稍后再试。"_s;
         break;
     case kSqliteFull:
-        reason = u"磁盘已满。"_s;
+        reason = u"磁盘已满，数据文件%1不能写入。"_s.arg(file);
+        break;
+    case kSqliteReadOnly:
+        reason = u"数据文件%1是只读的（或它所在的文件夹、磁盘不能写入），不能保存。"_s.arg(file);
+        break;
+    case kSqliteIoError:
+        reason = u"读写数据文件%1时磁盘出错。"_s.arg(file);
         break;
     case kSqliteCorrupt:
         reason = u"数据文件已损坏。"_s;

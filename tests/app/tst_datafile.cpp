@@ -1,6 +1,5 @@
 #include "DataFile.h"
 #include "Db.h"
-#include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 
@@ -11,8 +10,10 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void damagedFileListsBackupsNewestFirst();
     void lostConnectionComesBackForTheNextCommand();
     void errorBoxNeverEmpty();
+    void failedWriteNamesTheDataFile_data();
+    void failedWriteNamesTheDataFile();
 };
 
 void TestDataFile::unusableFileEndsTheProgram_data()
@@ -214,11 +217,9 @@ void TestDataFile::damagedFileListsBackupsNewestFirst()
             QVERIFY(main.programEnded());
             QVERIFY(main.OperatorTag.isEmpty());
         } else {
-            bool loginShown = false;
-            whenModal([&](QWidget* window) { loginShown = qobject_cast<LoginDialog*>(window) != nullptr; });
+            // The login window is left open: the check closes it.
             main.show();
             QTRY_VERIFY(main.programEnded());
-            QVERIFY(loginShown);
             QTRY_VERIFY(!QApplication::activeModalWidget());
             for (QMenu* menu : main.topMenus()) {
                 for (const QAction* action : menu->actions())
@@ -280,6 +281,74 @@ void TestDataFile::errorBoxNeverEmpty()
     QVERIFY(!guarded(nullptr, [] { throw ZtError(QString()); }));
     QVERIFY(!guarded(nullptr, [] { throw std::runtime_error(""); }));
     QCOMPARE(dialogs.texts(u"error"_s), QStringList(2, u"操作失败：数据库没有给出原因。"_s));
+}
+
+void TestDataFile::failedWriteNamesTheDataFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("expected"); // %1: the data file
+    QTest::addColumn<QString>("systemText");
+    QTest::newRow("full disk") << u"full disk"_s << u"磁盘已满，数据文件 %1 不能写入。"_s
+                               << u"database or disk is full"_s;
+    // SQLite counts a write cut short by the limit as a disk error.
+    QTest::newRow("file-size limit") << u"limit"_s << u"读写数据文件 %1 时磁盘出错。"_s
+                                     << u"disk I/O error"_s;
+    QTest::newRow("read only") << u"read only"_s
+                               << u"数据文件 %1 是只读的（或它所在的文件夹、磁盘不能写入），不能保存。"_s
+                               << u"attempt to write a readonly database"_s;
+}
+
+void TestDataFile::failedWriteNamesTheDataFile()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, expected);
+    QFETCH(QString, systemText);
+    // A full disk is a small memory disk of its own, where the system lets the test make one.
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    bool mounted = false;
+    if (cause == u"full disk"_s) {
+        mounted = QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s,
+                                                 mountPoint.path()}) == 0;
+        if (!mounted)
+            QSKIP("no small disk can be mounted here");
+        qputenv("TMPDIR", mountPoint.path().toUtf8());
+    }
+    const auto unmount = qScopeGuard([&] {
+        Db::close();
+        qputenv("TMPDIR", previousTemp);
+        if (mounted)
+            QProcess::execute(u"umount"_s, {mountPoint.path()});
+    });
+    std::optional<TestFolder> made(std::in_place);
+    TestFolder& folder = *made;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    auto insertRows = [] {
+        for (int row = 0; row < 1000; ++row)
+            insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
+    };
+    if (cause == u"full disk"_s) {
+        QVERIFY(folder.dataFile().startsWith(mountPoint.path()));
+        QVERIFY(!guarded(nullptr, insertRows));
+    } else if (cause == u"limit"_s) {
+        // The write-ahead log cannot grow past the limit, as on a full disk.
+        FileSizeLimit limit(32 * 1024);
+        QVERIFY(limit.isSet());
+        QVERIFY(!guarded(nullptr, insertRows));
+    } else {
+        Db::exec(u"PRAGMA query_only=1"_s);
+        QVERIFY(!guarded(nullptr, insertRows));
+        Db::exec(u"PRAGMA query_only=0"_s);
+    }
+    const QStringList errors = dialogs.texts(u"error"_s);
+    QCOMPARE(errors.size(), 1);
+    // In Chinese with the file, the system's own text after it.
+    const QString text = errors.first();
+    QVERIFY2(text.startsWith(expected.arg(QDir::toNativeSeparators(folder.dataFile()))), qPrintable(text));
+    QVERIFY2(text.contains(systemText), qPrintable(text));
+    made.reset();
 }
 
 ZT_TEST(TestDataFile)

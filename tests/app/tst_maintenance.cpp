@@ -384,7 +384,12 @@ void TestMaintenance::copyErrorStopsAndReopens()
 
     command(nullptr, *m_log);
 
-    QCOMPARE(m_dialogs->texts(u"error"_s), QStringList{u"不能创建文件 \"%1\""_s.arg(backup)});
+    QCOMPARE(m_dialogs->count(u"error"_s), 1);
+    // The reason follows the file's name.
+    QVERIFY2(m_dialogs->texts(u"error"_s)
+                 .first()
+                 .startsWith(u"不能创建文件 \"%1\"：已有同名的文件夹"_s.arg(backup)),
+             qPrintable(m_dialogs->texts(u"error"_s).first()));
     QCOMPARE(m_dialogs->count(u"message"_s), 0);
     QVERIFY(QFileInfo(backup).isDir());
     QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
@@ -652,7 +657,9 @@ void TestMaintenance::fullDiskKeepsTheEarlierBackup()
 
     QVERIFY2(message.startsWith(u"磁盘已满"_s), qPrintable(message));
     QCOMPARE(readFile(backup), earlier);
-    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s}), QStringList());
+    // Neither the snapshot nor the journal SQLite kept beside it stays behind.
+    QCOMPARE(QDir(m_folder->path()).entryList({u"*.part"_s, u"*.part-journal"_s, u"*.part-wal"_s}),
+             QStringList());
 }
 
 ZT_TEST(TestMaintenance)

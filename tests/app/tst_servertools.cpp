@@ -4,6 +4,7 @@
 #include "Maintenance.h"
 #include "ServerMigration.h"
 #include "SettingsStore.h"
+#include "SystemInfo.h"
 
 #include "TestSupport.h"
 
@@ -12,12 +13,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -416,6 +419,7 @@ private Q_SLOTS:
     void initTestCase();
     void backupHoldsTheServersRows_data();
     void backupHoldsTheServersRows();
+    void fullDiskLeavesNothingBehind();
 };
 
 void TestServerBackup::initTestCase()
@@ -464,6 +468,42 @@ void TestServerBackup::backupHoldsTheServersRows()
     Db::openFile(folder.file(files[0]));
     for (const QString& table : Db::requiredTables())
         QCOMPARE(rowsOf(Db::connection(), tableSelect(table)), expected[table]);
+}
+
+void TestServerBackup::fullDiskLeavesNothingBehind()
+{
+    // The backup goes onto a small memory disk of its own, which it cannot fill.
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    if (QProcess::execute(u"mount"_s,
+                          {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"tmpfs"_s, mountPoint.path()}) != 0)
+        QSKIP("no small disk can be mounted here");
+    const auto unmount = qScopeGuard([&] {
+        SystemInfo::setFreeSpaceSource({});
+        QProcess::execute(u"umount"_s, {mountPoint.path()});
+    });
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingDialogs dialogs;
+    TableLog log;
+    {
+        Db::Transaction transaction;
+        for (int row = 0; row < 600; ++row)
+            insertRow(u"kddinfo"_s, {{u"A01"_s, QString(300, QChar(u'址'))}});
+        transaction.commit();
+    }
+    // The drive has room when the backup starts and fills up while it is written.
+    SystemInfo::setFreeSpaceSource(
+        [asked = 0](const QString&) mutable { return ++asked == 1 ? qint64(1) << 40 : 0; });
+    dialogs.fileNames.enqueue(mountPoint.filePath(u"备份.db"_s));
+    Maintenance::backupData(nullptr, log);
+
+    const QStringList errors = dialogs.texts(u"error"_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(u"磁盘已满"_s), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(u"database or disk is full"_s), qPrintable(errors.first()));
+    // Neither the snapshot nor the journal SQLite kept beside it stays behind.
+    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // 系统管理 → 数据库设置.
