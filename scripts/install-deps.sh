@@ -19,6 +19,8 @@ packages=(
     nodejs
     # a display for the program and the end-to-end test, PDF checks, screenshots and key input
     xvfb xauth poppler-utils imagemagick xdotool
+    # the window manager's close message in the end-to-end test
+    python3-xlib
     # XLSX files: libxlsxwriter writes them, libzip reads them; openpyxl makes a workbook of
     # another program in the import tests
     libxlsxwriter-dev libzip-dev python3-openpyxl

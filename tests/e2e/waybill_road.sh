@@ -3,7 +3,8 @@
 # log in with the default password, open 日常操作 → 录入快递单信息 with the keyboard, take a
 # customer from the lookup with a space and Enter, save with two more Enters, close the window,
 # and find the record in the data file with today's date; then make the log table refuse rows
-# and see the program report it and go on.
+# and see the program report it and go on. Last, start the program again and close its login
+# window the way a window manager does (a WM_DELETE_WINDOW message): the program ends.
 #
 #   waybill_road.sh <kddprint executable>
 #
@@ -16,6 +17,8 @@ bin=$(cd "$(dirname "$program")" && pwd)
 for tool in Xvfb xdotool sqlite3; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool"; exit 1; }
 done
+# The system's Python with python3-xlib sends the window manager's message.
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "missing: python3-xlib"; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -146,3 +149,36 @@ closed "$box" "^快递单打印 $"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the refused log row"
 window "快递单打印" >/dev/null
 echo "PASS: a refused log row was reported and the program goes on"
+
+# Closing the login window through the window manager ends the program as 取消 does. The
+# message goes to the window as a window manager sends it, and only if the window asks for it.
+stop "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+ZT_PROGRAM_DIR="$work" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 </dev/null &
+program_pid=$!
+login=$(window "系统登录")
+/usr/bin/python3 - "$login" <<'PYTHON' || fail "the login window takes no WM_DELETE_WINDOW message"
+import sys
+from Xlib import X, display
+from Xlib.protocol import event
+
+screen = display.Display()
+window = screen.create_resource_object("window", int(sys.argv[1]))
+protocols = screen.intern_atom("WM_PROTOCOLS")
+delete = screen.intern_atom("WM_DELETE_WINDOW")
+if delete not in (window.get_wm_protocols() or []):
+    sys.exit(1)
+message = event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(message, event_mask=X.NoEventMask)
+screen.flush()
+PYTHON
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after its login window was closed"
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status after its login window was closed"
+echo "PASS: closing the login window through the window manager ended the program"
