@@ -77,6 +77,16 @@ void applyLayout(QPrinter& printer, const ComposedPage& page)
     printer.setPageLayout(layoutFor(page, printer.pageLayout()));
 }
 
+QPointF drawingShift(const QPointF& printerOffset, bool landscape)
+{
+    // On the sheet everything moves by the opposite of the offset. A landscape page's x runs
+    // up the sheet and its y to the sheet's right: a shift (x, y) on the page is (y, -x) on
+    // the sheet, so the sheet's (-right, -down) is the page's (down, -right).
+    if (landscape)
+        return {printerOffset.y(), -printerOffset.x()};
+    return -printerOffset;
+}
+
 void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset)
 {
     const QPaintDevice* device = painter.device();
@@ -84,9 +94,9 @@ void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& prin
                             ReportUnits::deviceScale(device->logicalDpiY())};
     const bool moved = !printerOffset.isNull();
     if (moved) {
+        const QPointF shift = drawingShift(printerOffset, page.landscape);
         painter.save();
-        painter.translate(-printerOffset.x() * device->logicalDpiX() / 25.4,
-                          -printerOffset.y() * device->logicalDpiY() / 25.4);
+        painter.translate(shift.x() * device->logicalDpiX() / 25.4, shift.y() * device->logicalDpiY() / 25.4);
     }
     for (const PlacedItem& item : page.items) {
         if (item.kind == PlacedItem::Kind::Postcode)
