@@ -39,10 +39,16 @@ void drawText(QPainter& painter, const PlacedItem& item, const DeviceScale& scal
 // spacing scaled alike, inside the element's rectangle as the designer's label shows it.
 void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
-    const QRectF box = scale.map(item.rect);
+    QRectF box = scale.map(item.rect);
+    const QFont font(item.font(), painter.device());
+    // The box is as wide as the digits at the report's resolution; at the device's own the
+    // glyphs may come out a dot wider, which must not cut the last one.
+    const double needed =
+        SpacedText::measure(font, painter.device(), item.text, item.charSpacing * scale.x).width();
+    box.setWidth(std::max(box.width(), needed + scale.x));
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.setFont(QFont(item.font(), painter.device()));
+    painter.setFont(font);
     painter.setPen(item.colour);
     SpacedText::draw(painter, box, item.text, item.charSpacing * scale.x);
     painter.restore();
