@@ -121,11 +121,21 @@ BoundStatement whereClause(const QueryCriteria& criteria, qint64 upTo,
     const QString barcode = absent == AbsentBarcode::AsEmpty
                                 ? u"coalesce(%1,'')"_s.arg(Sql::noIndex(u"A19"_s))
                                 : u"(%1)"_s.arg(Sql::noIndex(u"A19"_s));
-    where.sql += u"(%3) and (%4) and (%2) and (%5 Between ? and ?) and ((%1> ?) and (%1< ?))"_s.arg(
-        serial, Sql::startsWith(barcode), Sql::startsWith(Sql::noIndex(u"A16"_s)),
-        Sql::startsWith(Sql::noIndex(u"A09"_s)), Sql::noIndex(u"A12"_s));
-    where.values << receiver << criteria.senderName.trimmed() + u'%' << criteria.barcode.trimmed() + u'%'
-                 << start << end << from << to;
+    // A text left empty finds every record that has one: said as "is not null", which reads
+    // the same records as "like '%'" without matching a pattern on every row.
+    QVariantList texts;
+    const auto startsWith = [&texts](const QString& column, const QString& typed) {
+        if (typed.isEmpty())
+            return column + u" is not null"_s;
+        texts << typed + u'%';
+        return Sql::startsWith(column);
+    };
+    const QString receiverTest = startsWith(Sql::noIndex(u"A16"_s), criteria.receiverName.trimmed());
+    const QString senderTest = startsWith(Sql::noIndex(u"A09"_s), criteria.senderName.trimmed());
+    const QString barcodeTest = startsWith(barcode, criteria.barcode.trimmed());
+    where.sql += u"(%2) and (%3) and (%4) and (%5 Between ? and ?) and ((%1> ?) and (%1< ?))"_s.arg(
+        serial, receiverTest, senderTest, barcodeTest, Sql::noIndex(u"A12"_s));
+    where.values << texts << start << end << from << to;
     return where;
 }
 
