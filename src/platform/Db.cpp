@@ -605,8 +605,9 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others)
     }
     for (const QString& table : required) {
         // From the catalogue, which also shows the columns to a user who owns nothing.
-        const QString columnsSql = u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
-                                   "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
+        const QString columnsSql =
+            u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
+            "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
         QStringList columns = serverRows(db, columnsSql, {table});
         // The columns of later versions, for a database made before them; only a missing one
         // is made (which takes the owner of the table).
@@ -847,6 +848,12 @@ QString hostName()
 QString workstation()
 {
     return Desk::id();
+}
+
+void announceDeskName()
+{
+    if (onServer())
+        exec(u"select set_config('application_name', ?, false)"_s, {applicationName(Desk::name())});
 }
 
 QStringList otherDesks()

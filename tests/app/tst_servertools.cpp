@@ -1,6 +1,7 @@
 #include "DatabaseSettings.h"
 #include "DatabaseSettingsWindow.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Maintenance.h"
 #include "ServerMigration.h"
 #include "SettingsStore.h"
@@ -18,6 +19,8 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
+#include <QUrl>
 #include <QtTest>
 
 #include <optional>
@@ -480,6 +483,8 @@ private Q_SLOTS:
     void saveWritesTheDatabaseGroup();
     void testConnectionChecksWhatTheProgramNeeds_data();
     void testConnectionChecksWhatTheProgramNeeds();
+    void deskNameHoldsAtOnce_data();
+    void deskNameHoldsAtOnce();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -503,12 +508,15 @@ void TestDatabaseSettingsWindow::cleanup()
     m_log.reset();
     m_dialogs.reset();
     m_folder.reset();
+    // The next folder's desk is named as its own settings say.
+    Desk::forget();
 }
 
 void TestDatabaseSettingsWindow::everyInputHasItsLabelAndName()
 {
     DatabaseSettingsWindow window(*m_settings, *m_log);
-    QList<QWidget*> inputs{window.hostEdit(), window.portBox(), window.nameEdit(), window.userEdit()};
+    QList<QWidget*> inputs{window.hostEdit(), window.portBox(), window.nameEdit(), window.userEdit(),
+                           window.deskNameEdit()};
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->buddy())
             inputs.removeOne(label->buddy());
@@ -587,6 +595,42 @@ void TestDatabaseSettingsWindow::saveWritesTheDatabaseGroup()
     QCOMPARE(ini.value(u"Port"_s).toString(), u"5433"_s);
     QCOMPARE(ini.value(u"Name"_s).toString(), u"快递"_s);
     QCOMPARE(ini.value(u"User"_s).toString(), u"clerk"_s);
+}
+
+void TestDatabaseSettingsWindow::deskNameHoldsAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name"); // the desk's name afterwards
+    QTest::newRow("a name") << u" 前台二 "_s << u"前台二"_s;
+    QTest::newRow("empty: the host name") << QString() << QSysInfo::machineHostName();
+}
+
+// 本机名称 is kept in the desk's own settings and holds from the save on: the desk's name (which
+// the log's 计算机名 reads) and, on the server, the name other desks see of this connection.
+void TestDatabaseSettingsWindow::deskNameHoldsAtOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QVERIFY(m_settings->write(Desk::settingsKey(), Desk::nameValueName(), u"旧名称"_s));
+    Desk::forget();
+    {
+        DatabaseSettingsWindow window(*m_settings, *m_log);
+        QCOMPARE(window.deskNameEdit()->text(), u"旧名称"_s);
+        window.show();
+        window.fileChoice()->setChecked(true);
+        window.deskNameEdit()->setText(typed);
+        window.saveButton()->click();
+        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"设置已保存，下次启动程序时生效。"_s});
+    }
+    QCOMPARE(m_settings->read(Desk::settingsKey(), Desk::nameValueName()), typed.trimmed());
+    QCOMPARE(DatabaseSettingsWindow(*m_settings, *m_log).deskNameEdit()->text(), typed.trimmed());
+    QCOMPARE(Desk::name(), name);
+    if (TestServer::chosen()) {
+        QSqlQuery own =
+            Db::exec(u"select application_name from pg_stat_activity where pid = pg_backend_pid()"_s);
+        QVERIFY(own.next());
+        QCOMPARE(QUrl::fromPercentEncoding(own.value(0).toString().toLatin1()), name);
+    }
 }
 
 void TestDatabaseSettingsWindow::testConnectionChecksWhatTheProgramNeeds_data()
