@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Desk.h"
 #include "Maintenance.h"
+#include "Passwords.h"
 #include "ServerMigration.h"
 #include "SettingsStore.h"
 
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void addingReportsDuplicatesAndDoesNotDoubleThem();
     void identicalRecordsAreNeverMerged();
     void otherDesksSaveAndStartWhileMigrating();
+    void passwordHashesGoToAServerWithoutAny();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -467,6 +469,63 @@ void TestServerBackup::backupHoldsTheServersRows()
     Db::openFile(folder.file(files[0]));
     for (const QString& table : Db::requiredTables())
         QCOMPARE(rowsOf(Db::connection(), tableSelect(table)), expected[table]);
+}
+
+// The shop's passwords as a settings store holds them: value name to stored form.
+QHash<QString, QString> passwordValues(const SettingsStore& settings)
+{
+    QHash<QString, QString> values;
+    for (const QString& name : settings.names(Passwords::key()))
+        values.insert(name, settings.read(Passwords::key(), name));
+    return values;
+}
+
+QHash<QString, QString> serverPasswordValues(const QSqlDatabase& server)
+{
+    QHash<QString, QString> values;
+    QSqlQuery query(server);
+    query.prepare(u"select name, value from sharedsettings where key = ?"_s);
+    query.addBindValue(Passwords::key());
+    query.exec();
+    while (query.next())
+        values.insert(query.value(0).toString(), query.value(1).toString());
+    return values;
+}
+
+// The desk's password hashes come along into a server that has none; a server that has its
+// own keeps them when a second desk migrates into it.
+void TestServerMigration::passwordHashesGoToAServerWithoutAny()
+{
+    ServerDatabase target;
+    QVERIFY(target.isValid());
+    SettingsStore settings;
+    DatabaseSettings::Choice choice;
+    choice.address = target.address();
+    QVERIFY(DatabaseSettings::write(settings, choice));
+    QString stored;
+    QVERIFY(Passwords::write(settings, Passwords::Admin, u"1234"_s, &stored));
+    QVERIFY(Passwords::write(settings, Passwords::Operator, u"5678"_s, &stored));
+    const QHash<QString, QString> firstDesk = passwordValues(settings);
+    QVERIFY(firstDesk.contains(Passwords::valueName(Passwords::Admin)));
+    QVERIFY(firstDesk.contains(Passwords::valueName(Passwords::Operator)));
+
+    m_dialogs->answers.enqueue(true);
+    migrateToServer(nullptr, settings, *m_log);
+    QCOMPARE(m_dialogs->count(u"error"_s), 0);
+    QVERIFY2(m_dialogs->texts(u"message"_s).value(0).contains(u"密码：已复制到服务器"_s),
+             qPrintable(m_dialogs->texts(u"message"_s).join(u'|')));
+    QCOMPARE(serverPasswordValues(target.open()), firstDesk);
+
+    // A second desk with a password of its own migrates into the same database.
+    QVERIFY(Passwords::write(settings, Passwords::Admin, u"4321"_s, &stored));
+    QVERIFY(passwordValues(settings) != firstDesk);
+    m_dialogs->answers.enqueue(true);
+    m_dialogs->answers.enqueue(true); // add to the records there
+    migrateToServer(nullptr, settings, *m_log);
+    QCOMPARE(m_dialogs->count(u"error"_s), 0);
+    QVERIFY2(m_dialogs->texts(u"message"_s).value(1).contains(u"沿用服务器上的密码"_s),
+             qPrintable(m_dialogs->texts(u"message"_s).join(u'|')));
+    QCOMPARE(serverPasswordValues(target.open()), firstDesk);
 }
 
 // 系统管理 → 数据库设置.
