@@ -2,6 +2,7 @@
 
 #include "Desk.h"
 #include "Dialogs.h"
+#include "PageCheck.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -950,11 +951,21 @@ void openFile(const QString& path)
         failOpen(db, db.lastError());
 
     // Opening succeeds on any file; the first read tells whether it is a database at all.
-    const QStringList check = startCheck(db, u"PRAGMA quick_check"_s);
-    if (check != QStringList{u"ok"_s}) {
-        db.close();
-        throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
-    }
+    // The window program reads every page once its login window is up (PageCheck); the check
+    // still comes first whenever the opening has to write to the file.
+    bool pagesChecked = false;
+    auto checkPages = [&] {
+        if (pagesChecked)
+            return;
+        pagesChecked = true;
+        const QStringList check = startCheck(db, u"PRAGMA quick_check"_s);
+        if (check != QStringList{u"ok"_s}) {
+            db.close();
+            throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
+        }
+    };
+    if (!PageCheck::deferred())
+        checkPages();
     const QStringList present = startCheck(db, u"select lower(name) from sqlite_master where type='table'"_s);
     QList<Schema::AddedColumn> missingAdditions;
     for (const QString& table : requiredTables()) {
@@ -975,6 +986,12 @@ void openFile(const QString& path)
             }
         }
     }
+    const QStringList indexes = startCheck(db, u"select name from sqlite_master where type='index'"_s);
+    const bool indexesMissing = std::ranges::any_of(
+        queryIndexes(), [&](const auto& index) { return !indexes.contains(index.first); });
+    if (!missingAdditions.isEmpty() || indexesMissing ||
+        startCheck(db, u"PRAGMA journal_mode"_s) != QStringList{u"wal"_s})
+        checkPages();
     // Write-ahead logging stays set in the file; a read-only file keeps the mode it has. Set
     // only on a file found sound, so that a broken file is never written to.
     {
