@@ -5,6 +5,7 @@
 //
 //   bench_server_migration [server records] [data file records]   (default 1000000 and 1000)
 
+#include "ProgramFolder.h"
 #include "Schema.h"
 #include "ServerBench.h"
 #include "ServerMigration.h"
@@ -43,10 +44,17 @@ int main(int argc, char* argv[])
         return 1;
     QTemporaryDir folder;
     const QString dataFile = folder.filePath(u"zt.db"_s);
+    // A program folder of its own for the run: the desk's settings (its id and name, read at
+    // connect) are kept there, not in the user's folders.
+    qputenv(ProgramFolder::kOverrideVariable, folder.filePath(u"program"_s).toUtf8());
+    if (!ServerBench::makeProgramFolder(folder.filePath(u"program"_s), server))
+        return 1;
     try {
         QElapsedTimer clock;
         clock.start();
         Db::openServer(server);
+        // Writing the million records is one statement, longer than a desk's statements may run.
+        Db::execStatement(u"SET statement_timeout = 0"_s);
         Db::execStatement(
             ServerBench::recordsStatement(true, serverRecords, QDate(2024, 1, 1), QDate(2026, 3, 1)));
         Db::execStatement(u"analyze kddinfo"_s);

@@ -3,6 +3,7 @@
 
 #include "DatabaseSettings.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Dialogs.h"
 #include "OperationLog.h"
 #include "ServerProblems.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,9 @@ DatabaseSettingsWindow::DatabaseSettingsWindow(SettingsStore& settings, LogWrite
     m_port->setSpecialValueText(u"默认 (5432)"_s);
     m_name = edit(u"nameEdit"_s, u"数据库"_s, QString());
     m_user = edit(u"userEdit"_s, u"用户"_s, u"空: 本机登录用户名"_s);
+    m_deskName =
+        edit(u"deskNameEdit"_s, u"本机名称"_s, u"空: 计算机名 %1"_s.arg(QSysInfo::machineHostName()));
+    m_deskName->setToolTip(u"日志的计算机名和其他电脑看到的本机名称"_s);
 
     auto* note = new QLabel(u"密码不在这里填写，也不会保存：程序连接时从 ~/.pgpass 文件"
                             "(主机:端口:数据库:用户:密码, 权限 0600)读取，或由服务器按本机用户认证。"
@@ -79,13 +84,17 @@ DatabaseSettingsWindow::DatabaseSettingsWindow(SettingsStore& settings, LogWrite
     buttons->addStretch(1);
     buttons->addWidget(m_save);
     buttons->addWidget(close);
+    // The desk's name holds for either database, above the choice.
+    auto* deskForm = new QFormLayout;
+    deskForm->addRow(u"本机名称(&M)"_s, m_deskName);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(deskForm);
     layout->addWidget(m_file);
     layout->addWidget(m_server);
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addLayout(buttons);
-    placeCentred(460, 320);
+    placeCentred(460, 350);
 
     const DatabaseSettings::Choice choice = DatabaseSettings::read(m_settings);
     (choice.server ? m_server : m_file)->setChecked(true);
@@ -93,6 +102,7 @@ DatabaseSettingsWindow::DatabaseSettingsWindow(SettingsStore& settings, LogWrite
     m_port->setValue(choice.address.port);
     m_name->setText(choice.address.name);
     m_user->setText(choice.address.user);
+    m_deskName->setText(m_settings.read(Desk::settingsKey(), Desk::nameValueName()).trimmed());
     showServerFields();
 
     connect(m_server, &QRadioButton::toggled, this, &DatabaseSettingsWindow::showServerFields);
@@ -148,12 +158,16 @@ void DatabaseSettingsWindow::onSaveClicked()
         return;
     }
     guarded(this, [&] {
-        if (!DatabaseSettings::write(m_settings, choice)) {
+        if (!DatabaseSettings::write(m_settings, choice) ||
+            !m_settings.write(Desk::settingsKey(), Desk::nameValueName(), m_deskName->text().trimmed())) {
             dialogs().message(this, u"提示"_s,
                               u"设置无法保存到 %1。"_s.arg(QDir::toNativeSeparators(m_settings.fileName())),
                               Dialogs::Icon::Warning);
             return;
         }
+        // The new name holds from now on: the log row below already carries it.
+        Desk::forget();
+        Db::announceDeskName();
         m_log.writeLog(u"数据库设置"_s);
         tip(this, u"设置已保存，下次启动程序时生效。"_s);
         close();

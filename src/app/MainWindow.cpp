@@ -358,7 +358,8 @@ void MainWindow::endProgram()
 
 void MainWindow::writeLog(const QString& text)
 {
-    OperationLog::write(text, OperatorTag, OperatorName);
+    // After login the desk's name as it is now: 数据库设置 may have changed it since.
+    OperationLog::write(text, OperatorTag, OperatorName.isEmpty() ? OperatorName : Desk::name());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "DatabaseSettings.h"
 #include "Dialogs.h"
 #include "OperationLog.h"
+#include "Passwords.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -138,9 +139,34 @@ bool ServerMigration::run(const std::function<bool(int done, const QString& tabl
             return false;
         }
     }
+    copySharedSettings();
     m_target.commit();
     m_source.rollback();
     return true;
+}
+
+void ServerMigration::carrySharedSetting(const QString& key, const QHash<QString, QString>& values)
+{
+    if (!values.isEmpty())
+        m_shared.insert(key, values);
+}
+
+void ServerMigration::copySharedSettings()
+{
+    m_sharedCopied.clear();
+    for (auto key = m_shared.cbegin(); key != m_shared.cend(); ++key) {
+        // A desk writing the first value of the key at this moment waits for the copy (and
+        // then finds the server's values), as two desks writing it at once do.
+        m_target.exec(u"select pg_advisory_xact_lock(hashtext(?))"_s, {u"sharedsettings "_s + key.key()});
+        QSqlQuery held =
+            m_target.exec(u"select exists (select 1 from sharedsettings where key = ?)"_s, {key.key()});
+        if (held.next() && held.value(0).toBool())
+            continue;
+        for (auto value = key->cbegin(); value != key->cend(); ++value)
+            m_target.exec(u"insert into sharedsettings (key, name, value) values (?, ?, ?)"_s,
+                          {key.key(), value.key(), value.value()});
+        m_sharedCopied.insert(key.key());
+    }
 }
 
 void ServerMigration::copyTable(const QString& table, int& done,
@@ -287,6 +313,11 @@ void migrateToServer(QWidget* parent, SettingsStore& settings, LogWriter& log)
                                 "复制完成后，下次启动程序时改用数据库服务器。"_s.arg(where)))
             return;
         ServerMigration migration(dataFilePath(), choice.address);
+        // The shop's passwords as this desk keeps them.
+        QHash<QString, QString> passwords;
+        for (const QString& name : settings.names(Passwords::key()))
+            passwords.insert(name, settings.read(Passwords::key(), name));
+        migration.carrySharedSetting(Passwords::key(), passwords);
         if (migration.targetHoldsRecords() &&
             !dialogs().question(parent, caption,
                                 u"%1中已有快递单信息或档案。\n"
@@ -311,7 +342,12 @@ void migrateToServer(QWidget* parent, SettingsStore& settings, LogWriter& log)
         choice.problem.clear();
         const bool saved = DatabaseSettings::write(settings, choice);
         log.writeLog(caption);
-        tip(parent, u"已复制到%1：\n"_s.arg(where) + migration.summary() + u"\n\n"_s +
+        QString passwordNote;
+        if (!passwords.isEmpty())
+            passwordNote = migration.sharedSettingCopied(Passwords::key())
+                               ? u"\n管理员和操作员密码：已复制到服务器"_s
+                               : u"\n管理员和操作员密码：服务器上已有，沿用服务器上的密码"_s;
+        tip(parent, u"已复制到%1：\n"_s.arg(where) + migration.summary() + passwordNote + u"\n\n"_s +
                         (saved ? u"下次启动程序时使用数据库服务器。"_s
                                : u"但设置无法保存到 %1，程序仍使用本机数据文件。"_s.arg(
                                      QDir::toNativeSeparators(settings.fileName()))));

@@ -4,6 +4,7 @@
 #include "Db.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -43,21 +44,31 @@ public:
     // false. A failure raises ZtError and leaves nothing on the server either.
     bool run(const std::function<bool(int done, const QString& table)>& progress);
 
+    // The desk's own values of a shared setting (the shop's password hashes): run copies them
+    // into the server's shared settings when the server holds no value of that key yet, and
+    // never over the server's own values.
+    void carrySharedSetting(const QString& key, const QHash<QString, QString>& values);
+    // Whether run copied the values of the key, or left the server's own in place.
+    bool sharedSettingCopied(const QString& key) const { return m_sharedCopied.contains(key); }
+
     Count count(const QString& table) const { return m_counts.value(table); }
     // What was copied and left out, table by table, in words.
     QString summary() const;
 
 private:
     void copyTable(const QString& table, int& done, const std::function<bool(int, const QString&)>& progress);
+    void copySharedSettings();
 
     Db::OwnConnection m_source;
     Db::OwnConnection m_target;
     QHash<QString, Count> m_counts;
+    QHash<QString, QHash<QString, QString>> m_shared;
+    QSet<QString> m_sharedCopied;
     bool m_stopped = false;
 };
 
 // "迁移到服务器": copies the program folder's data file to the server database the settings
 // name (saying so when they name none), asking first, and again when that database already
-// holds records; then sets the settings to the server, which the program uses from its next
-// start. Logged as "迁移到服务器" when done.
+// holds records, with the desk's password hashes when the server has none yet; then sets the settings to the
+// server, which the program uses from its next start. Logged as "迁移到服务器" when done.
 void migrateToServer(QWidget* parent, SettingsStore& settings, LogWriter& log);

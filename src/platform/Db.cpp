@@ -861,6 +861,12 @@ QString workstation()
     return Desk::id();
 }
 
+void announceDeskName()
+{
+    if (onServer())
+        exec(u"select set_config('application_name', ?, false)"_s, {applicationName(Desk::name())});
+}
+
 QStringList otherDesks()
 {
     if (!onServer())

@@ -190,6 +190,10 @@ QString workstation();
 // The computer's host name.
 QString hostName();
 
+// On the server: tells the server the desk's name anew (after it was changed), as the
+// application name of this connection that other desks see. Nothing on the data file.
+void announceDeskName();
+
 // On the server: the desks connected to the same database now besides this connection, by
 // their names (each connection names its desk as its application name), sorted, each once.
 // Empty on the data file.

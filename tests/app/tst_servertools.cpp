@@ -1,7 +1,9 @@
 #include "DatabaseSettings.h"
 #include "DatabaseSettingsWindow.h"
 #include "Db.h"
+#include "Desk.h"
 #include "Maintenance.h"
+#include "Passwords.h"
 #include "ServerMigration.h"
 #include "SettingsStore.h"
 #include "SystemInfo.h"
@@ -20,7 +22,9 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <optional>
@@ -158,6 +162,7 @@ private Q_SLOTS:
     void addingReportsDuplicatesAndDoesNotDoubleThem();
     void identicalRecordsAreNeverMerged();
     void otherDesksSaveAndStartWhileMigrating();
+    void passwordHashesGoToAServerWithoutAny();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -506,6 +511,63 @@ void TestServerBackup::fullDiskLeavesNothingBehind()
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+// The shop's passwords as a settings store holds them: value name to stored form.
+QHash<QString, QString> passwordValues(const SettingsStore& settings)
+{
+    QHash<QString, QString> values;
+    for (const QString& name : settings.names(Passwords::key()))
+        values.insert(name, settings.read(Passwords::key(), name));
+    return values;
+}
+
+QHash<QString, QString> serverPasswordValues(const QSqlDatabase& server)
+{
+    QHash<QString, QString> values;
+    QSqlQuery query(server);
+    query.prepare(u"select name, value from sharedsettings where key = ?"_s);
+    query.addBindValue(Passwords::key());
+    query.exec();
+    while (query.next())
+        values.insert(query.value(0).toString(), query.value(1).toString());
+    return values;
+}
+
+// The desk's password hashes come along into a server that has none; a server that has its
+// own keeps them when a second desk migrates into it.
+void TestServerMigration::passwordHashesGoToAServerWithoutAny()
+{
+    ServerDatabase target;
+    QVERIFY(target.isValid());
+    SettingsStore settings;
+    DatabaseSettings::Choice choice;
+    choice.address = target.address();
+    QVERIFY(DatabaseSettings::write(settings, choice));
+    QString stored;
+    QVERIFY(Passwords::write(settings, Passwords::Admin, u"1234"_s, &stored));
+    QVERIFY(Passwords::write(settings, Passwords::Operator, u"5678"_s, &stored));
+    const QHash<QString, QString> firstDesk = passwordValues(settings);
+    QVERIFY(firstDesk.contains(Passwords::valueName(Passwords::Admin)));
+    QVERIFY(firstDesk.contains(Passwords::valueName(Passwords::Operator)));
+
+    m_dialogs->answers.enqueue(true);
+    migrateToServer(nullptr, settings, *m_log);
+    QCOMPARE(m_dialogs->count(u"error"_s), 0);
+    QVERIFY2(m_dialogs->texts(u"message"_s).value(0).contains(u"密码：已复制到服务器"_s),
+             qPrintable(m_dialogs->texts(u"message"_s).join(u'|')));
+    QCOMPARE(serverPasswordValues(target.open()), firstDesk);
+
+    // A second desk with a password of its own migrates into the same database.
+    QVERIFY(Passwords::write(settings, Passwords::Admin, u"4321"_s, &stored));
+    QVERIFY(passwordValues(settings) != firstDesk);
+    m_dialogs->answers.enqueue(true);
+    m_dialogs->answers.enqueue(true); // add to the records there
+    migrateToServer(nullptr, settings, *m_log);
+    QCOMPARE(m_dialogs->count(u"error"_s), 0);
+    QVERIFY2(m_dialogs->texts(u"message"_s).value(1).contains(u"沿用服务器上的密码"_s),
+             qPrintable(m_dialogs->texts(u"message"_s).join(u'|')));
+    QCOMPARE(serverPasswordValues(target.open()), firstDesk);
+}
+
 // 系统管理 → 数据库设置.
 class TestDatabaseSettingsWindow : public QObject {
     Q_OBJECT
@@ -520,6 +582,8 @@ private Q_SLOTS:
     void saveWritesTheDatabaseGroup();
     void testConnectionChecksWhatTheProgramNeeds_data();
     void testConnectionChecksWhatTheProgramNeeds();
+    void deskNameHoldsAtOnce_data();
+    void deskNameHoldsAtOnce();
 
 private:
     std::optional<TestFolder> m_folder;
@@ -543,12 +607,15 @@ void TestDatabaseSettingsWindow::cleanup()
     m_log.reset();
     m_dialogs.reset();
     m_folder.reset();
+    // The next folder's desk is named as its own settings say.
+    Desk::forget();
 }
 
 void TestDatabaseSettingsWindow::everyInputHasItsLabelAndName()
 {
     DatabaseSettingsWindow window(*m_settings, *m_log);
-    QList<QWidget*> inputs{window.hostEdit(), window.portBox(), window.nameEdit(), window.userEdit()};
+    QList<QWidget*> inputs{window.hostEdit(), window.portBox(), window.nameEdit(), window.userEdit(),
+                           window.deskNameEdit()};
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->buddy())
             inputs.removeOne(label->buddy());
@@ -627,6 +694,42 @@ void TestDatabaseSettingsWindow::saveWritesTheDatabaseGroup()
     QCOMPARE(ini.value(u"Port"_s).toString(), u"5433"_s);
     QCOMPARE(ini.value(u"Name"_s).toString(), u"快递"_s);
     QCOMPARE(ini.value(u"User"_s).toString(), u"clerk"_s);
+}
+
+void TestDatabaseSettingsWindow::deskNameHoldsAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name"); // the desk's name afterwards
+    QTest::newRow("a name") << u" 前台二 "_s << u"前台二"_s;
+    QTest::newRow("empty: the host name") << QString() << QSysInfo::machineHostName();
+}
+
+// 本机名称 is kept in the desk's own settings and holds from the save on: the desk's name (which
+// the log's 计算机名 reads) and, on the server, the name other desks see of this connection.
+void TestDatabaseSettingsWindow::deskNameHoldsAtOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QVERIFY(m_settings->write(Desk::settingsKey(), Desk::nameValueName(), u"旧名称"_s));
+    Desk::forget();
+    {
+        DatabaseSettingsWindow window(*m_settings, *m_log);
+        QCOMPARE(window.deskNameEdit()->text(), u"旧名称"_s);
+        window.show();
+        window.fileChoice()->setChecked(true);
+        window.deskNameEdit()->setText(typed);
+        window.saveButton()->click();
+        QCOMPARE(m_dialogs->texts(u"message"_s), QStringList{u"设置已保存，下次启动程序时生效。"_s});
+    }
+    QCOMPARE(m_settings->read(Desk::settingsKey(), Desk::nameValueName()), typed.trimmed());
+    QCOMPARE(DatabaseSettingsWindow(*m_settings, *m_log).deskNameEdit()->text(), typed.trimmed());
+    QCOMPARE(Desk::name(), name);
+    if (TestServer::chosen()) {
+        QSqlQuery own =
+            Db::exec(u"select application_name from pg_stat_activity where pid = pg_backend_pid()"_s);
+        QVERIFY(own.next());
+        QCOMPARE(QUrl::fromPercentEncoding(own.value(0).toString().toLatin1()), name);
+    }
 }
 
 void TestDatabaseSettingsWindow::testConnectionChecksWhatTheProgramNeeds_data()
