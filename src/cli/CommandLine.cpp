@@ -571,6 +571,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QPrinter printer(QPrinter::HighResolution);
     if (!chooseOutput(options, printer, err))
         return OutputProblem;
+    // Nobody is there to ask: the job prints, and the fields it prints cut are named.
+    if (const QStringList outside = engine->fieldsOffPaper(); !outside.isEmpty()) {
+        err << u"警告: "_s << PrintComposition::outsidePageWarning(outside)
+            << u"\nWarning: fields off the paper print cut: "_s << outside.join(u", "_s) << u'\n';
+    }
 
     const QStringList& columns = WaybillStore::printColumns();
     const PrintRecords source{count, [&](int index) {

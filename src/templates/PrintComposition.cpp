@@ -247,4 +247,9 @@ QStringList fieldsOutsidePage(const ComposedPage& page)
     return names;
 }
 
+QString outsidePageWarning(const QStringList& fields)
+{
+    return u"以下字段超出纸张范围,打印不全:%1。"_s.arg(fields.join(u"、"_s));
+}
+
 } // namespace PrintComposition

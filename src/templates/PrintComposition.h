@@ -95,4 +95,8 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
 // a page without a paper size.
 QStringList fieldsOutsidePage(const ComposedPage& page);
 
+// What the user is told about such fields before printing: "以下字段超出纸张范围,打印不全:"
+// and their names.
+QString outsidePageWarning(const QStringList& fields);
+
 } // namespace PrintComposition

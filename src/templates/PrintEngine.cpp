@@ -5,6 +5,7 @@
 #include "PageRenderer.h"
 #include "PaperForm.h"
 #include "PrintOutput.h"
+#include "PrintRequest.h"
 #include "TemplateStore.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,13 @@ ComposedPage PrintEngine::compose(const QStringList& texts) const
 ComposedPage PrintEngine::emptyPage() const
 {
     return PrintComposition::composePage(m_page, {});
+}
+
+QStringList PrintEngine::fieldsOffPaper() const
+{
+    QStringList texts(PrintRequest::kSlots, u"000000"_s);
+    texts[0] = m_templateName;
+    return PrintComposition::fieldsOutsidePage(compose(texts));
 }
 
 int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const PageDrawn& pageDrawn,
@@ -86,6 +94,14 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
     if (m_vanished)
         throw ZtError(u"模板 %1 已被删除或清空（可能是另一台电脑删除了它或执行了清空数据），没有打印。\n"
                       "请重新打开窗口选择模板，或在快递单设计中重新设计这个模板。"_s.arg(m_templateName));
+    if (!preview) {
+        // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
+        const QStringList outside = fieldsOffPaper();
+        if (!outside.isEmpty() &&
+            !dialogs().question(parent, u"提示"_s,
+                                PrintComposition::outsidePageWarning(outside) + u"\n是否继续打印?"_s))
+            return 0;
+    }
     // Without a printer the user may still print into a PDF folder chosen now.
     if (!preview && !PrintOutput::readyToPrint(parent))
         return 0;

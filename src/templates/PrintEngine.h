@@ -43,6 +43,10 @@ public:
     ComposedPage compose(const QStringList& texts) const;
     // The paper every page of the template has, with nothing on it.
     ComposedPage emptyPage() const;
+    // The shown fields of the template that do not lie wholly on its paper and would print
+    // cut (PrintComposition::fieldsOutsidePage), whatever the records hold: every field is
+    // taken as filled, the postcodes with six digits.
+    QStringList fieldsOffPaper() const;
 
     // Draws the records as one job on a printer whose output is set: the paper once, then
     // page by page. Returns the pages drawn, all of which have gone out. Raises ZtError when
@@ -58,7 +62,9 @@ public:
     // a job that went into the PDF folder ends by saying where the file is. A template without
     // rows (deleted or cleared) prints nothing and raises ZtError saying so. pageDrawn runs for
     // each printed page (for a preview: for each record once the preview has closed). Returns
-    // the pages printed. Raises ZtError.
+    // the pages printed. Before printing (not before a preview, which shows the page) fields
+    // lying off the paper are named and the user asked whether to print anyway (取消 prints
+    // nothing). Raises ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 

@@ -636,9 +636,8 @@ void TemplateDesigner::onPreviewClicked()
     // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
     const QStringList outside = PrintComposition::fieldsOutsidePage(composed);
     if (print && !outside.isEmpty() &&
-        !dialogs().question(
-            this, u"提示"_s,
-            u"以下字段超出纸张范围,打印不全:%1。\n是否继续打印?"_s.arg(outside.join(u"、"_s)))) {
+        !dialogs().question(this, u"提示"_s,
+                            PrintComposition::outsidePageWarning(outside) + u"\n是否继续打印?"_s)) {
         if (m_request.PrintMode)
             m_closeTimer->start();
         previewButton->setEnabled(true);

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void criteriaFindWhatTheWindowFinds();
     void printsMarkedRecordsIntoOnePdf();
     void printsRecordsOfAFileWithoutStoringThem();
+    void fieldsOffThePaperAreWarnedAbout_data();
+    void fieldsOffThePaperAreWarnedAbout();
     void exitCodes_data();
     void exitCodes();
     void executablePrintsWithoutDisplay();
@@ -177,6 +179,7 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
                     u"--marked"_s, u"--program-dir"_s, folder.path()});
 
     QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.err, QString());
     QVERIFY2(outcome.out.contains(u"已打印 4 张"_s) && outcome.out.contains(u"Printed 4 pages"_s),
              qPrintable(outcome.out));
     QStringList receivers;
@@ -194,6 +197,37 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
     QCOMPARE(rows(u"select A03, A04 from rz order by A00"_s),
              QList<QStringList>(4, QStringList{operatorColumn, u"快递单连续打印"_s}));
     QCOMPARE(kddinfoRows(), before);
+}
+
+void TestCommandLine::fieldsOffThePaperAreWarnedAbout_data()
+{
+    QTest::addColumn<QStringList>("moved"); // elements moved past the paper's right edge
+    QTest::addColumn<QStringList>("named"); // what the warning calls them
+    QTest::newRow("one field") << QStringList{u"suiMemo2"_s} << QStringList{u"收件人姓名"_s};
+    QTest::newRow("a field and a postcode")
+        << QStringList{u"suiMemo11"_s, u"SqhLabel2"_s} << QStringList{u"物品类型"_s, u"发件人邮编"_s};
+}
+
+void TestCommandLine::fieldsOffThePaperAreWarnedAbout()
+{
+    QFETCH(QStringList, moved);
+    QFETCH(QStringList, named);
+    TestFolder folder;
+    seedRecords();
+    for (const QString& element : moved)
+        Db::exec(u"update setup set A04 = ? where A01 = ? and A02 = ?"_s, {900, u"示例快递"_s, element});
+    const QString pdf = folder.file(u"out.pdf"_s);
+
+    const Outcome outcome = runCommand(
+        {u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--program-dir"_s, folder.path()});
+
+    // The job still prints; standard error names every field that prints cut.
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(PdfText::read(pdf).size(), 7);
+    QVERIFY2(outcome.err.contains(u"以下字段超出纸张范围"_s), qPrintable(outcome.err));
+    for (const QString& name : named)
+        QVERIFY2(outcome.err.contains(name), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(u"以下字段超出纸张范围"_s), 1);
 }
 
 void TestCommandLine::printsRecordsOfAFileWithoutStoringThem()
