@@ -615,6 +615,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         err << u"内存不足, 打印没有完成。\nOut of memory; the job was not completed.\n"_s;
         return OutputProblem;
     }
+    if (!engine->unencodable().isEmpty()) {
+        err << u"警告: "_s << PrintComposition::unencodableWarning(engine->unencodable())
+            << u"\nWarning: barcode numbers Code 128 cannot encode printed without bars: "_s
+            << engine->unencodable().join(u", "_s) << u'\n';
+    }
     const QString where = options.pdfFile.isEmpty() ? printer.printerName() : options.pdfFile;
     out << u"已打印 %1 张: %2\nPrinted %1 %3: %2\n"_s.arg(printed).arg(where,
                                                                        printed == 1 ? u"page"_s : u"pages"_s);

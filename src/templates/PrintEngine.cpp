@@ -8,6 +8,7 @@
 #include "PrintRequest.h"
 #include "TemplateStore.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QPrinter>
 
@@ -55,6 +56,7 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
                        const KeepGoing& keepGoing) const
 {
     PageRenderer::Job job(printer);
+    m_unencodable.clear();
     // What pageDrawn writes (a log row a page) is committed in groups, at most every 100 ms,
     // rather than waiting for the disk once a page; a job that fails drops its last group.
     std::optional<Db::Transaction> group;
@@ -66,7 +68,13 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
         const QStringList texts = records.texts(index);
         if (texts.isEmpty())
             continue;
-        job.addPage(compose(texts));
+        const ComposedPage page = compose(texts);
+        for (const QString& number : PrintComposition::unencodableBarcodes(page)) {
+            qWarning().noquote() << PrintComposition::unencodableWarning({number});
+            if (!m_unencodable.contains(number))
+                m_unencodable << number;
+        }
+        job.addPage(page);
         if (!pageDrawn)
             continue;
         if (!group)
@@ -120,6 +128,10 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
             [this, &records, &pages](QPrinter& printer) { pages = print(printer, records); });
         for (int page = 1; page <= pages; ++page)
             pageDrawn(page);
+        if (!m_unencodable.isEmpty()) {
+            dialogs().message(parent, u"提示"_s, PrintComposition::unencodableWarning(m_unencodable),
+                              Dialogs::Icon::Warning);
+        }
         return pages;
     }
 
@@ -138,6 +150,10 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
         printed = print(printer, records, pageDrawn, keepGoing);
     });
     progress.reset();
+    if (!m_unencodable.isEmpty()) {
+        dialogs().message(parent, u"提示"_s, PrintComposition::unencodableWarning(m_unencodable),
+                          Dialogs::Icon::Warning);
+    }
     if (cancelled)
         tip(parent, u"打印已取消: 已打印 %1 张, 共 %2 张。"_s.arg(printed).arg(records.count));
     if (!pdfFile.isEmpty() && printed > 0)
