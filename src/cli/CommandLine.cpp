@@ -628,9 +628,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
 int main(int argc, char* argv[])
 {
-    // No display is needed: without one the offscreen platform draws the pages.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // No window is ever shown: the offscreen platform draws the pages, and a DISPLAY that
+    // names a display that does not answer (a closed remote session) cannot abort the job.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     Fonts::install();

@@ -592,8 +592,9 @@ void TemplateDesigner::loadPicture(const QString& path)
 
 void TemplateDesigner::placePanel()
 {
-    // Centred across the area; a picture wider than the area starts left of it.
-    const int left = (m_scroll->width() - m_picture->width()) / 2;
+    // Centred across the area; a picture wider than the area starts at its left edge, so that
+    // scrolling reaches every part of it.
+    const int left = std::max(0, (m_scroll->width() - m_picture->width()) / 2);
     m_picture->move(left, 0);
     m_canvas->resize(std::max(left + m_picture->width(), 1), m_picture->height());
 }

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void fieldsOffThePaperAreWarnedAbout();
     void exitCodes_data();
     void exitCodes();
+    void executablePrintsWithoutDisplay_data();
     void executablePrintsWithoutDisplay();
     void versionIsTheProjects();
     void unknownWordsGiveTheUsage_data();
@@ -316,14 +317,25 @@ void TestCommandLine::exitCodes()
     QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 0);
 }
 
+void TestCommandLine::executablePrintsWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // DISPLAY; empty: none set
+    QTest::newRow("no display") << QString();
+    // Nothing listens there: an X connection to it fails.
+    QTest::newRow("a display that does not answer") << u":93"_s;
+}
+
 void TestCommandLine::executablePrintsWithoutDisplay()
 {
+    QFETCH(QString, display);
     TestFolder folder;
     seedRecords();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    if (!display.isEmpty())
+        environment.insert(u"DISPLAY"_s, display);
     QProcess program;
     program.setProcessEnvironment(environment);
 
