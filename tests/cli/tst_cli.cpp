@@ -83,6 +83,7 @@ private Q_SLOTS:
     void printsRecordsOfAFileWithoutStoringThem();
     void fieldsOffThePaperAreWarnedAbout_data();
     void fieldsOffThePaperAreWarnedAbout();
+    void unencodableBarcodeIsWarnedAbout();
     void exitCodes_data();
     void exitCodes();
     void executablePrintsWithoutDisplay_data();
@@ -229,6 +230,31 @@ void TestCommandLine::fieldsOffThePaperAreWarnedAbout()
     for (const QString& name : named)
         QVERIFY2(outcome.err.contains(name), qPrintable(outcome.err));
     QCOMPARE(outcome.err.count(u"以下字段超出纸张范围"_s), 1);
+}
+
+void TestCommandLine::unencodableBarcodeIsWarnedAbout()
+{
+    TestFolder folder;
+    seedRecords();
+    // The sample form with its barcode shown; one record's number has Chinese characters.
+    Db::exec(u"insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A12,A14,A16,A17,A18,A19,A20) "
+             "values('示例快递','Barcode1',380,500,260,60,1,'宋体',9,0,0,1,0,0,230,127,2)"_s);
+    Db::exec(u"update kddinfo set A19 = ? where A00 = 3"_s, {u"顺丰803"_s});
+    const QString pdf = folder.file(u"out.pdf"_s);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Code 128.*顺丰803"_s)); // the log line
+
+    const Outcome outcome = runCommand(
+        {u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--program-dir"_s, folder.path()});
+
+    // Every page prints, the number without bars among them; standard error names it alone.
+    QCOMPARE(outcome.code, 0);
+    const QList<PdfText::Page> pages = PdfText::read(pdf);
+    QCOMPARE(pages.size(), 7);
+    QVERIFY(std::any_of(pages.cbegin(), pages.cend(),
+                        [](const PdfText::Page& page) { return page.find(u"顺丰803"_s) != nullptr; }));
+    QVERIFY2(outcome.err.contains(u"顺丰803"_s) && outcome.err.contains(u"Code 128"_s),
+             qPrintable(outcome.err));
+    QVERIFY2(!outcome.err.contains(u"701"_s), qPrintable(outcome.err));
 }
 
 void TestCommandLine::printsRecordsOfAFileWithoutStoringThem()
