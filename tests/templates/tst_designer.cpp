@@ -3,6 +3,7 @@
 #include "ElementBox.h"
 #include "FieldText.h"
 #include "Fonts.h"
+#include "PrintComposition.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
 #include "TemplateStore.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void clearPictureStaysUntilReopened();
     void printSettingsIsLogged();
     void undoFontAndHiding();
+    void narrowPostcodeBoxIsWidenedAndSavedSo();
     void clickPutsTheCaretUnderThePointer_data();
     void clickPutsTheCaretUnderThePointer();
     void arrowKeysMoveTheField_data();
@@ -547,6 +549,21 @@ void TestDesigner::undoFontAndHiding()
     QCOMPARE(designer->element(u"suiMemo3"_s).fontSize, 14);
     QCOMPARE(designer->element(u"SqhLabel1"_s).shown, false);
     QCOMPARE(designer->element(u"suiMemo17"_s).shown, false);
+}
+
+void TestDesigner::narrowPostcodeBoxIsWidenedAndSavedSo()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"update setup set A05 = 72, A21 = 18 where A01 = 'ZT' and A02 = 'SqhLabel1'"_s);
+    Designer designer(u"ZT"_s);
+    const TemplateElement shown = designer->element(u"SqhLabel1"_s);
+    // The label shows its whole text; the page prints at least the digits' width.
+    const int digits = PrintComposition::spacedTextWidth(shown.font(), u"000000"_s, 18);
+    QVERIFY2(shown.width >= digits, qPrintable(u"%1 < %2"_s.arg(shown.width).arg(digits)));
+    QCOMPARE(PrintComposition::placePostcode(designer->page(), shown)->rect.width(), shown.width);
+    designer->button(u"saveButton"_s)->click();
+    QCOMPARE(scalar(u"select A05 from setup where A01 = 'ZT' and A02 = 'SqhLabel1'"_s).toInt(), shown.width);
 }
 
 void TestDesigner::clickPutsTheCaretUnderThePointer_data()
