@@ -571,6 +571,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QPrinter printer(QPrinter::HighResolution);
     if (!chooseOutput(options, printer, err))
         return OutputProblem;
+    // Nobody is there to ask: the job prints, and the fields it prints cut are named.
+    if (const QStringList outside = engine->fieldsOffPaper(); !outside.isEmpty()) {
+        err << u"警告: "_s << PrintComposition::outsidePageWarning(outside)
+            << u"\nWarning: fields off the paper print cut: "_s << outside.join(u", "_s) << u'\n';
+    }
 
     const QStringList& columns = WaybillStore::printColumns();
     const PrintRecords source{count, [&](int index) {
@@ -610,6 +615,11 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         err << u"内存不足, 打印没有完成。\nOut of memory; the job was not completed.\n"_s;
         return OutputProblem;
     }
+    if (!engine->unencodable().isEmpty()) {
+        err << u"警告: "_s << PrintComposition::unencodableWarning(engine->unencodable())
+            << u"\nWarning: barcode numbers Code 128 cannot encode printed without bars: "_s
+            << engine->unencodable().join(u", "_s) << u'\n';
+    }
     const QString where = options.pdfFile.isEmpty() ? printer.printerName() : options.pdfFile;
     out << u"已打印 %1 张: %2\nPrinted %1 %3: %2\n"_s.arg(printed).arg(where,
                                                                        printed == 1 ? u"page"_s : u"pages"_s);
@@ -618,9 +628,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
 int main(int argc, char* argv[])
 {
-    // No display is needed: without one the offscreen platform draws the pages.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // No window is ever shown: the offscreen platform draws the pages, and a DISPLAY that
+    // names a display that does not answer (a closed remote session) cannot abort the job.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     Fonts::install();

@@ -67,8 +67,9 @@ QList<qint64> serials(const PrintOptions& options);
 // Needs an application object.
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
-// The whole command: an application on the offscreen platform when there is no display,
-// then run().
+// The whole command: an application on the offscreen platform (unless QT_QPA_PLATFORM names
+// another), then run(). It shows no window, so a display is never needed, and one that is
+// set but does not answer cannot stop it.
 int main(int argc, char* argv[]);
 
 } // namespace CommandLine

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 ElementBox::ElementBox(const BuiltInElement& entry, QWidget* parent)
@@ -154,9 +156,13 @@ void ElementBox::mousePressEvent(QMouseEvent* event)
     }
     const QPoint at = viewport()->mapTo(this, event->position().toPoint());
     if (!isReadOnly()) {
-        // As in any text box, the press puts the caret where it lands.
+        // As in any text box, the press puts the caret where it lands: in the text as it is
+        // drawn (FieldText), whose lines may break elsewhere than the edit box's own would.
         setFocus(Qt::MouseFocusReason);
-        setTextCursor(cursorForPosition(event->position().toPoint()));
+        QTextCursor caret(document());
+        caret.setPosition(
+            std::clamp(fieldText()->positionAt(event->position()), 0, int(toPlainText().size())));
+        setTextCursor(caret);
     }
     m_operation = pointerZone(size(), at);
     m_startBounds = geometry();

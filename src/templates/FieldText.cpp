@@ -136,6 +136,22 @@ QStringList FieldText::lines() const
     return result;
 }
 
+int FieldText::positionAt(const QPointF& point) const
+{
+    const QPointF at = point * kUnitsPerPixel;
+    int position = 0;
+    for (const Paragraph& paragraph : m_paragraphs) {
+        const QTextLayout& layout = *paragraph.layout;
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            const QTextLine line = layout.lineAt(index);
+            position = paragraph.start + line.xToCursor(at.x());
+            if (at.y() < paragraph.top + line.y() + line.height())
+                return position;
+        }
+    }
+    return position;
+}
+
 void FieldText::draw(QPainter& painter, const QPointF& topLeft, double scaleX, double scaleY,
                      const Editing* editing) const
 {

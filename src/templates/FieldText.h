@@ -53,6 +53,12 @@ public:
         QColor highlightedText;
     };
 
+    // The position in the whole text (paragraphs joined by one line break each) of the caret
+    // a click at point (report pixels from the box's top-left corner) puts down: in the line
+    // drawn there, before the character whose left half holds the point. Below the last line
+    // the last line's, above the first the first's.
+    int positionAt(const QPointF& point) const;
+
     // Draws the text with the painter's pen, the box's top-left corner at topLeft (device
     // pixels) on a device of scaleX × scaleY device pixels per report pixel. A fitted text
     // (Shrink, Clip) leaves out the lines below the box and is cut at the box's edges; a text

@@ -54,11 +54,11 @@ void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& 
     painter.restore();
 }
 
-void drawBarcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
+void drawBarcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale, double dotsPerInch)
 {
     painter.setPen(item.colour);
     BarcodeDrawing::draw(painter, scale.map(item.rect), item.text, QFont(item.font(), painter.device()),
-                         item.numberShown);
+                         item.numberShown, dotsPerInch);
 }
 
 } // namespace
@@ -93,7 +93,8 @@ QPointF drawingShift(const QPointF& printerOffset, bool landscape)
     return -printerOffset;
 }
 
-void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset)
+void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset,
+                double barcodeDotsPerInch)
 {
     const QPaintDevice* device = painter.device();
     const DeviceScale scale{ReportUnits::deviceScale(device->logicalDpiX()),
@@ -108,7 +109,7 @@ void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& prin
         if (item.kind == PlacedItem::Kind::Postcode)
             drawPostcode(painter, item, scale);
         else if (item.kind == PlacedItem::Kind::Barcode)
-            drawBarcode(painter, item, scale);
+            drawBarcode(painter, item, scale, barcodeDotsPerInch);
         else
             drawText(painter, item, scale);
     }
@@ -128,7 +129,8 @@ QString whereTo(const QPrinter& printer)
 
 Job::Job(QPrinter& printer) : Job(printer, PrinterOffsets::read(PrinterOffsets::targetOf(printer))) {}
 
-Job::Job(QPrinter& printer, const QPointF& printerOffset) : m_printer(printer), m_offset(printerOffset)
+Job::Job(QPrinter& printer, const QPointF& printerOffset)
+    : m_printer(printer), m_offset(printerOffset), m_barcodeDots(PrinterOffsets::resolutionOf(printer))
 {
     if (!m_painter.begin(&printer)) {
         throw ZtError(
@@ -146,7 +148,7 @@ Job::~Job()
 
 void Job::addPage(const ComposedPage& page)
 {
-    addSheet([this, &page](QPainter& painter) { renderPage(painter, page, m_offset); });
+    addSheet([this, &page](QPainter& painter) { renderPage(painter, page, m_offset, m_barcodeDots); });
 }
 
 void Job::addSheet(const std::function<void(QPainter&)>& draw)

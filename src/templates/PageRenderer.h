@@ -33,11 +33,15 @@ QPointF drawingShift(const QPointF& printerOffset, bool landscape);
 // paper's top-left corner (a full-page printer). printerOffset is the printer's calibration
 // offset on the sheet (PrinterOffsets), in millimetres: everything is drawn moved back by it
 // (drawingShift), so one calibration serves portrait and landscape pages alike.
-void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset = {});
+// Barcodes are drawn with bars of whole dots at barcodeDotsPerInch, the printer's own
+// resolution (0: the device's).
+void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset = {},
+                double barcodeDotsPerInch = 0);
 
 // One print job on a printer whose layout is already set: pages are drawn and handed on one
 // at a time, so a job of any length needs no more memory than one page. Every page is moved
-// by the printer's calibration offset (PrinterOffsets), read once when the job starts. Raises
+// by the printer's calibration offset (PrinterOffsets), read once when the job starts, and
+// its barcodes drawn in whole dots of the printer's resolution (PrinterOffsets). Raises
 // ZtError when the printer will not start the job or reports an error.
 class Job {
 public:
@@ -59,6 +63,7 @@ public:
 private:
     QPrinter& m_printer;
     QPointF m_offset;
+    double m_barcodeDots = 0;
     QPainter m_painter;
     int m_pages = 0;
 };

@@ -1,5 +1,6 @@
 #include "PrintComposition.h"
 
+#include "BarcodeDrawing.h"
 #include "Fonts.h"
 #include "SpacedText.h"
 
@@ -245,6 +246,28 @@ QStringList fieldsOutsidePage(const ComposedPage& page)
             names << name;
     }
     return names;
+}
+
+QStringList unencodableBarcodes(const ComposedPage& page)
+{
+    QStringList numbers;
+    for (const PlacedItem& item : page.items) {
+        if (item.kind == PlacedItem::Kind::Barcode && !BarcodeDrawing::encodable(item.text) &&
+            !numbers.contains(item.text))
+            numbers << item.text;
+    }
+    return numbers;
+}
+
+QString unencodableWarning(const QStringList& numbers)
+{
+    return u"以下条码号含有条码(Code 128)无法表示的字符,没有印出条码,只印了号码:%1"_s.arg(
+        numbers.join(u"、"_s));
+}
+
+QString outsidePageWarning(const QStringList& fields)
+{
+    return u"以下字段超出纸张范围,打印不全:%1。"_s.arg(fields.join(u"、"_s));
 }
 
 } // namespace PrintComposition

@@ -95,4 +95,15 @@ ComposedPage composePage(const TemplatePage& page, const QList<TemplateElement>&
 // a page without a paper size.
 QStringList fieldsOutsidePage(const ComposedPage& page);
 
+// The numbers of the page's barcodes that Code 128 cannot encode (Chinese characters, for
+// one): they print as their number only, without bars.
+QStringList unencodableBarcodes(const ComposedPage& page);
+// What the user is told of them: "以下条码号含有条码(Code 128)无法表示的字符,没有印出条码,
+// 只印了号码:" and the numbers.
+QString unencodableWarning(const QStringList& numbers);
+
+// What the user is told about such fields before printing: "以下字段超出纸张范围,打印不全:"
+// and their names.
+QString outsidePageWarning(const QStringList& fields);
+
 } // namespace PrintComposition

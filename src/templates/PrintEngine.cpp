@@ -5,8 +5,10 @@
 #include "PageRenderer.h"
 #include "PaperForm.h"
 #include "PrintOutput.h"
+#include "PrintRequest.h"
 #include "TemplateStore.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QPrinter>
 
@@ -43,10 +45,18 @@ ComposedPage PrintEngine::emptyPage() const
     return PrintComposition::composePage(m_page, {});
 }
 
+QStringList PrintEngine::fieldsOffPaper() const
+{
+    QStringList texts(PrintRequest::kSlots, u"000000"_s);
+    texts[0] = m_templateName;
+    return PrintComposition::fieldsOutsidePage(compose(texts));
+}
+
 int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const PageDrawn& pageDrawn,
                        const KeepGoing& keepGoing) const
 {
     PageRenderer::Job job(printer);
+    m_unencodable.clear();
     // What pageDrawn writes (a log row a page) is committed in groups, at most every 100 ms,
     // rather than waiting for the disk once a page; a job that fails drops its last group.
     std::optional<Db::Transaction> group;
@@ -58,7 +68,13 @@ int PrintEngine::print(QPrinter& printer, const PrintRecords& records, const Pag
         const QStringList texts = records.texts(index);
         if (texts.isEmpty())
             continue;
-        job.addPage(compose(texts));
+        const ComposedPage page = compose(texts);
+        for (const QString& number : PrintComposition::unencodableBarcodes(page)) {
+            qWarning().noquote() << PrintComposition::unencodableWarning({number});
+            if (!m_unencodable.contains(number))
+                m_unencodable << number;
+        }
+        job.addPage(page);
         if (!pageDrawn)
             continue;
         if (!group)
@@ -86,6 +102,14 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
     if (m_vanished)
         throw ZtError(u"模板 %1 已被删除或清空（可能是另一台电脑删除了它或执行了清空数据），没有打印。\n"
                       "请重新打开窗口选择模板，或在快递单设计中重新设计这个模板。"_s.arg(m_templateName));
+    if (!preview) {
+        // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
+        const QStringList outside = fieldsOffPaper();
+        if (!outside.isEmpty() &&
+            !dialogs().question(parent, u"提示"_s,
+                                PrintComposition::outsidePageWarning(outside) + u"\n是否继续打印?"_s))
+            return 0;
+    }
     // Without a printer the user may still print into a PDF folder chosen now.
     if (!preview && !PrintOutput::readyToPrint(parent))
         return 0;
@@ -104,6 +128,10 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
             [this, &records, &pages](QPrinter& printer) { pages = print(printer, records); });
         for (int page = 1; page <= pages; ++page)
             pageDrawn(page);
+        if (!m_unencodable.isEmpty()) {
+            dialogs().message(parent, u"提示"_s, PrintComposition::unencodableWarning(m_unencodable),
+                              Dialogs::Icon::Warning);
+        }
         return pages;
     }
 
@@ -122,6 +150,10 @@ int PrintEngine::printForUser(QWidget* parent, const PrintRecords& records, bool
         printed = print(printer, records, pageDrawn, keepGoing);
     });
     progress.reset();
+    if (!m_unencodable.isEmpty()) {
+        dialogs().message(parent, u"提示"_s, PrintComposition::unencodableWarning(m_unencodable),
+                          Dialogs::Icon::Warning);
+    }
     if (cancelled)
         tip(parent, u"打印已取消: 已打印 %1 张, 共 %2 张。"_s.arg(printed).arg(records.count));
     if (!pdfFile.isEmpty() && printed > 0)

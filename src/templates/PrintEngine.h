@@ -43,12 +43,20 @@ public:
     ComposedPage compose(const QStringList& texts) const;
     // The paper every page of the template has, with nothing on it.
     ComposedPage emptyPage() const;
+    // The shown fields of the template that do not lie wholly on its paper and would print
+    // cut (PrintComposition::fieldsOutsidePage), whatever the records hold: every field is
+    // taken as filled, the postcodes with six digits.
+    QStringList fieldsOffPaper() const;
 
     // Draws the records as one job on a printer whose output is set: the paper once, then
     // page by page. Returns the pages drawn, all of which have gone out. Raises ZtError when
     // the printer does not take the job.
+    // A barcode number Code 128 cannot encode prints as its number only; it is written to
+    // the program's log and kept in unencodable().
     int print(QPrinter& printer, const PrintRecords& records, const PageDrawn& pageDrawn = {},
               const KeepGoing& keepGoing = {}) const;
+    // The barcode numbers of the last job that printed without bars (see print).
+    const QStringList& unencodable() const { return m_unencodable; }
 
     // Printing as the record windows do it: the paper form registered once where a form
     // spooler is in use (a refusal prints nothing), then one job to the PDF file of the print
@@ -58,7 +66,10 @@ public:
     // a job that went into the PDF folder ends by saying where the file is. A template without
     // rows (deleted or cleared) prints nothing and raises ZtError saying so. pageDrawn runs for
     // each printed page (for a preview: for each record once the preview has closed). Returns
-    // the pages printed. Raises ZtError.
+    // the pages printed. Before printing (not before a preview, which shows the page) fields
+    // lying off the paper are named and the user asked whether to print anyway (取消 prints
+    // nothing). A job with barcode numbers that could not be encoded ends with a note naming
+    // them. Raises ZtError.
     int printForUser(QWidget* parent, const PrintRecords& records, bool preview,
                      const PageDrawn& pageDrawn) const;
 
@@ -67,4 +78,5 @@ private:
     TemplatePage m_page;
     QList<TemplateElement> m_layout;
     bool m_vanished = false; // no rows: deleted or cleared
+    mutable QStringList m_unencodable;
 };

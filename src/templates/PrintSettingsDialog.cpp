@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -220,11 +221,15 @@ void PrintSettingsDialog::showEvent(QShowEvent* event)
 
 void PrintSettingsDialog::loadOnShow()
 {
+    m_undoIndex = m_designer.undoStack()->index();
     forAllChecks([this](const ElementKey& entry) {
         const TemplateElement element = m_designer.element(QString::fromUtf16(entry));
         QCheckBox* check = m_checks.value(QString::fromUtf16(entry));
-        // The caption is what the element shows now; an ampersand in it is no shortcut.
-        QString caption = element.text;
+        // The caption is what the element shows now; an ampersand in it is no shortcut. The
+        // mark boxes show only a mark ("X", "√"): their names come first, to tell them apart.
+        QString caption = element.kind == ElementKind::CheckMark
+                              ? u"选择标记%1 %2"_s.arg(element.name.mid(1, 1), element.text)
+                              : element.text;
         caption.replace(u"&"_s, u"&&"_s);
         check->setText(caption);
         check->setChecked(element.shown);
@@ -283,5 +288,14 @@ void PrintSettingsDialog::onOkClicked()
         return;
     }
     m_designer.page() = page;
+    m_accepted = true;
     close();
+}
+
+void PrintSettingsDialog::done(int result)
+{
+    // Shown fields and spacing were applied as they were changed: without OK they go back.
+    if (!m_accepted && m_shown)
+        m_designer.undoStack()->setIndex(m_undoIndex);
+    ModalWindow::done(result);
 }

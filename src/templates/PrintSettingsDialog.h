@@ -13,9 +13,10 @@ class QTabWidget;
 class TemplateDesigner;
 
 // The print settings of the template open in the designer: which elements are shown and the
-// postcodes' character spacing (both applied at once), the margins and paper size in tenths
-// of a millimetre and the orientation (applied on OK). Nothing is stored until the designer
-// saves.
+// postcodes' character spacing (both applied at once, so the designer shows them while the
+// window is open), the margins and paper size in tenths of a millimetre and the orientation
+// (applied on OK). 取消, Escape or the close box take back everything the window changed.
+// Nothing is stored until the designer saves.
 class PrintSettingsDialog : public ModalWindow {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void loadOnShow();
@@ -52,4 +54,6 @@ private:
     QWidget* m_ok = nullptr;
     QWidget* m_cancel = nullptr;
     bool m_shown = false;
+    bool m_accepted = false;
+    int m_undoIndex = 0; // the designer's undo stack when the window opened
 };

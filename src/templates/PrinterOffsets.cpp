@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace PrinterOffsets {
@@ -58,6 +60,33 @@ bool write(const QString& target, const QPointF& millimetres)
     const QString value =
         u"%1,%2"_s.arg(QString::number(millimetres.x(), 'f', 1), QString::number(millimetres.y(), 'f', 1));
     return SettingsStore().write(QString::fromUtf16(kSettingsKey), valueName(target), value);
+}
+
+int storedResolution(const QString& target)
+{
+    if (target.isEmpty())
+        return 0;
+    bool read = false;
+    const int dotsPerInch =
+        SettingsStore().read(QString::fromUtf16(kResolutionKey), valueName(target)).trimmed().toInt(&read);
+    return read && dotsPerInch > 0 && dotsPerInch <= 9600 ? dotsPerInch : 0;
+}
+
+bool writeResolution(const QString& target, int dotsPerInch)
+{
+    return SettingsStore().write(QString::fromUtf16(kResolutionKey), valueName(target),
+                                 QString::number(dotsPerInch));
+}
+
+int resolutionOf(const QPrinter& printer)
+{
+    if (const int stored = storedResolution(targetOf(printer)))
+        return stored;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return 0;
+    const QList<int> offered = printer.supportedResolutions();
+    const auto lowest = std::min_element(offered.cbegin(), offered.cend());
+    return lowest != offered.cend() && *lowest > 0 ? *lowest : 0;
 }
 
 } // namespace PrinterOffsets

@@ -32,4 +32,17 @@ QPointF read(const QString& target);
 // Stores the offset, to a tenth of a millimetre. False when the settings cannot be written.
 bool write(const QString& target, const QPointF& millimetres);
 
+// The resolution each printer prints at, in dots per inch, kept per target under this key
+// (the same value names): bar widths of barcodes are made whole dots of it. A printer
+// without a stored value is taken at the lowest resolution its driver offers (a module of
+// whole dots there is whole dots at its multiples too); a PDF file without one at none.
+inline constexpr char16_t kResolutionKey[] = u"Software\\Quorvel\\PrinterResolutions";
+
+// The stored resolution of a target, 0 when none is stored or it cannot be read.
+int storedResolution(const QString& target);
+bool writeResolution(const QString& target, int dotsPerInch);
+// The resolution barcodes are drawn for on the printer's output (see above); 0: none known,
+// draw at the device's own.
+int resolutionOf(const QPrinter& printer);
+
 } // namespace PrinterOffsets

@@ -1,6 +1,7 @@
 // The template designer: fields dragged over the form picture; also prints a record.
 #include "TemplateDesigner.h"
 
+#include "BarcodeDrawing.h"
 #include "Db.h"
 #include "DesignSteps.h"
 #include "Dialogs.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -81,6 +83,12 @@ TemplateDesigner::TemplateDesigner(LogWriter& log, PrintRequest& request, QWidge
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
+    // Said while the barcode is too narrow for a scanner (updateBarcodeNote).
+    m_barcodeNote = new QLabel(top);
+    m_barcodeNote->setObjectName(u"barcodeNote"_s);
+    m_barcodeNote->setGeometry(20, 63, 1000, 20);
+    m_barcodeNote->setPalette(red);
+    m_barcodeNote->hide();
     struct ButtonLayout {
         const char16_t* name;
         const char16_t* caption;
@@ -271,6 +279,7 @@ void TemplateDesigner::applyStates(const QList<TemplateElement>& states)
         setElement(state);
         m_settled.insert(state.name, withoutText(state));
     }
+    updateBarcodeNote();
 }
 
 void TemplateDesigner::recordChange(const QStringList& names, const QString& description)
@@ -287,6 +296,7 @@ void TemplateDesigner::recordChange(const QStringList& names, const QString& des
     }
     if (after.isEmpty())
         return;
+    updateBarcodeNote();
     m_undo->push(new ElementsChange([this](const QList<TemplateElement>& states) { applyStates(states); },
                                     before, after, description));
 }
@@ -438,6 +448,26 @@ void TemplateDesigner::showTemplate(const StoredTemplate& stored)
         m_settled.insert(each.name, withoutText(each));
     m_undo->clear();
     markSaved();
+    updateBarcodeNote();
+}
+
+void TemplateDesigner::updateBarcodeNote()
+{
+    const TemplateElement barcode = element(u"Barcode1"_s);
+    QString longest = QString::fromUtf16(BarcodeDrawing::kLongestExpectedNumber);
+    const QString shown = barcode.text.trimmed();
+    if (BarcodeDrawing::code128(shown).width > BarcodeDrawing::code128(longest).width)
+        longest = shown;
+    const double module = BarcodeDrawing::moduleMillimetres(barcode.width, longest);
+    const bool narrow = barcode.shown && module > 0 && module < BarcodeDrawing::kSmallestModuleMillimetres;
+    if (narrow) {
+        m_barcodeNote->setText(
+            u"条码太窄:%1 位的单号每条只有 %2 毫米宽(应不小于 %3 毫米),扫描枪可能读不出,请把条码框拉宽。"_s
+                .arg(longest.size())
+                .arg(module, 0, 'f', 2)
+                .arg(BarcodeDrawing::kSmallestModuleMillimetres, 0, 'f', 2));
+    }
+    m_barcodeNote->setVisible(narrow);
 }
 
 void TemplateDesigner::reloadTemplate()
@@ -562,8 +592,9 @@ void TemplateDesigner::loadPicture(const QString& path)
 
 void TemplateDesigner::placePanel()
 {
-    // Centred across the area; a picture wider than the area starts left of it.
-    const int left = (m_scroll->width() - m_picture->width()) / 2;
+    // Centred across the area; a picture wider than the area starts at its left edge, so that
+    // scrolling reaches every part of it.
+    const int left = std::max(0, (m_scroll->width() - m_picture->width()) / 2);
     m_picture->move(left, 0);
     m_canvas->resize(std::max(left + m_picture->width(), 1), m_picture->height());
 }
@@ -636,9 +667,8 @@ void TemplateDesigner::onPreviewClicked()
     // Fields off the paper would print cut or not at all: the user decides, 取消 by default.
     const QStringList outside = PrintComposition::fieldsOutsidePage(composed);
     if (print && !outside.isEmpty() &&
-        !dialogs().question(
-            this, u"提示"_s,
-            u"以下字段超出纸张范围,打印不全:%1。\n是否继续打印?"_s.arg(outside.join(u"、"_s)))) {
+        !dialogs().question(this, u"提示"_s,
+                            PrintComposition::outsidePageWarning(outside) + u"\n是否继续打印?"_s)) {
         if (m_request.PrintMode)
             m_closeTimer->start();
         previewButton->setEnabled(true);
@@ -666,6 +696,12 @@ void TemplateDesigner::onPreviewClicked()
         else
             PrintOutput::preview(this, composed, m_templateName);
     });
+    if (const QStringList unencodable = PrintComposition::unencodableBarcodes(composed);
+        !unencodable.isEmpty()) {
+        qWarning().noquote() << PrintComposition::unencodableWarning(unencodable);
+        dialogs().message(this, u"提示"_s, PrintComposition::unencodableWarning(unencodable),
+                          Dialogs::Icon::Warning);
+    }
     if (done && !pdfFile.isEmpty())
         PrintOutput::tellPdfFile(this, pdfFile);
     // A record that could not be printed leaves the window open after the error, as a refused

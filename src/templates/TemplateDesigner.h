@@ -12,6 +12,7 @@
 
 class ElementBox;
 class FormPicture;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -47,6 +48,9 @@ public:
 
     QWidget* picturePanel() const;
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The red note shown while the barcode field is too narrow for a scanner to read the
+    // longest number it is expected to hold (modules under 0.25 mm).
+    QLabel* barcodeNote() const { return m_barcodeNote; }
     QPushButton* button(const QString& objectName) const;
 
     // Moves, resizes, font changes, hiding and spacing while the window is open (Ctrl+Z and
@@ -110,6 +114,7 @@ private:
     void markSaved();
     void loadPicture(const QString& path);
     void placePanel();
+    void updateBarcodeNote();
 
     LogWriter& m_log;
     PrintRequest& m_request;
@@ -126,6 +131,7 @@ private:
     qint32 m_postcodeColours[2] = {kWindowTextColour, kWindowTextColour};
     QHash<QString, QPushButton*> m_buttons;
     QTimer* m_closeTimer = nullptr;
+    QLabel* m_barcodeNote = nullptr;
     QUndoStack* m_undo = nullptr;
     QHash<QString, TemplateElement> m_settled; // each element as the last undo step left it
     QList<TemplateElement> m_savedStates;

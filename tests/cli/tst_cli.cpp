@@ -81,8 +81,12 @@ private Q_SLOTS:
     void criteriaFindWhatTheWindowFinds();
     void printsMarkedRecordsIntoOnePdf();
     void printsRecordsOfAFileWithoutStoringThem();
+    void fieldsOffThePaperAreWarnedAbout_data();
+    void fieldsOffThePaperAreWarnedAbout();
+    void unencodableBarcodeIsWarnedAbout();
     void exitCodes_data();
     void exitCodes();
+    void executablePrintsWithoutDisplay_data();
     void executablePrintsWithoutDisplay();
     void versionIsTheProjects();
     void unknownWordsGiveTheUsage_data();
@@ -177,6 +181,7 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
                     u"--marked"_s, u"--program-dir"_s, folder.path()});
 
     QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.err, QString());
     QVERIFY2(outcome.out.contains(u"已打印 4 张"_s) && outcome.out.contains(u"Printed 4 pages"_s),
              qPrintable(outcome.out));
     QStringList receivers;
@@ -194,6 +199,62 @@ void TestCommandLine::printsMarkedRecordsIntoOnePdf()
     QCOMPARE(rows(u"select A03, A04 from rz order by A00"_s),
              QList<QStringList>(4, QStringList{operatorColumn, u"快递单连续打印"_s}));
     QCOMPARE(kddinfoRows(), before);
+}
+
+void TestCommandLine::fieldsOffThePaperAreWarnedAbout_data()
+{
+    QTest::addColumn<QStringList>("moved"); // elements moved past the paper's right edge
+    QTest::addColumn<QStringList>("named"); // what the warning calls them
+    QTest::newRow("one field") << QStringList{u"suiMemo2"_s} << QStringList{u"收件人姓名"_s};
+    QTest::newRow("a field and a postcode")
+        << QStringList{u"suiMemo11"_s, u"SqhLabel2"_s} << QStringList{u"物品类型"_s, u"发件人邮编"_s};
+}
+
+void TestCommandLine::fieldsOffThePaperAreWarnedAbout()
+{
+    QFETCH(QStringList, moved);
+    QFETCH(QStringList, named);
+    TestFolder folder;
+    seedRecords();
+    for (const QString& element : moved)
+        Db::exec(u"update setup set A04 = ? where A01 = ? and A02 = ?"_s, {900, u"示例快递"_s, element});
+    const QString pdf = folder.file(u"out.pdf"_s);
+
+    const Outcome outcome = runCommand(
+        {u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--program-dir"_s, folder.path()});
+
+    // The job still prints; standard error names every field that prints cut.
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(PdfText::read(pdf).size(), 7);
+    QVERIFY2(outcome.err.contains(u"以下字段超出纸张范围"_s), qPrintable(outcome.err));
+    for (const QString& name : named)
+        QVERIFY2(outcome.err.contains(name), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count(u"以下字段超出纸张范围"_s), 1);
+}
+
+void TestCommandLine::unencodableBarcodeIsWarnedAbout()
+{
+    TestFolder folder;
+    seedRecords();
+    // The sample form with its barcode shown; one record's number has Chinese characters.
+    Db::exec(u"insert into setup(A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A12,A14,A16,A17,A18,A19,A20) "
+             "values('示例快递','Barcode1',380,500,260,60,1,'宋体',9,0,0,1,0,0,230,127,2)"_s);
+    Db::exec(u"update kddinfo set A19 = ? where A00 = 3"_s, {u"顺丰803"_s});
+    const QString pdf = folder.file(u"out.pdf"_s);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Code 128.*顺丰803"_s)); // the log line
+
+    const Outcome outcome = runCommand(
+        {u"print"_s, u"--template"_s, u"示例快递"_s, u"--pdf"_s, pdf, u"--program-dir"_s, folder.path()});
+
+    // Every page prints, the number without bars among them; standard error names it alone.
+    QCOMPARE(outcome.code, 0);
+    const QList<PdfText::Page> pages = PdfText::read(pdf);
+    QCOMPARE(pages.size(), 7);
+    QVERIFY(std::any_of(pages.cbegin(), pages.cend(),
+                        [](const PdfText::Page& page) { return page.find(u"顺丰803"_s) != nullptr; }));
+    QVERIFY2(outcome.err.contains(u"顺丰803"_s) && outcome.err.contains(u"Code 128"_s),
+             qPrintable(outcome.err));
+    QVERIFY2(!outcome.err.contains(u"701"_s), qPrintable(outcome.err));
 }
 
 void TestCommandLine::printsRecordsOfAFileWithoutStoringThem()
@@ -282,14 +343,25 @@ void TestCommandLine::exitCodes()
     QCOMPARE(scalar(u"select count(*) from rz"_s).toInt(), 0);
 }
 
+void TestCommandLine::executablePrintsWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // DISPLAY; empty: none set
+    QTest::newRow("no display") << QString();
+    // Nothing listens there: an X connection to it fails.
+    QTest::newRow("a display that does not answer") << u":93"_s;
+}
+
 void TestCommandLine::executablePrintsWithoutDisplay()
 {
+    QFETCH(QString, display);
     TestFolder folder;
     seedRecords();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    if (!display.isEmpty())
+        environment.insert(u"DISPLAY"_s, display);
     QProcess program;
     program.setProcessEnvironment(environment);
 

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void printsTheMarkedRows_data();
     void printsTheMarkedRows();
     void nothingToPrintWithoutResult();
+    void fieldsOffThePaperAskOnceForTheBatch_data();
+    void fieldsOffThePaperAskOnceForTheBatch();
     void threeMarkedRecordsGiveOneFileOfThreePages();
     void previewShowsTheWholeBatch();
     void pdfChoiceFromTheMenu();
@@ -154,6 +156,37 @@ void TestBatchPrinting::printsTheMarkedRows()
     QCOMPARE(f.dialogs.count(u"preview"_s), preview && !printed.isEmpty() ? 1 : 0);
     QCOMPARE(f.dialogs.count(u"progress"_s), !preview && printed.size() > 3 ? 1 : 0);
     QCOMPARE(f.dialogs.texts(u"error"_s), QStringList());
+}
+
+void TestBatchPrinting::fieldsOffThePaperAskOnceForTheBatch_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("print anyway") << true;
+    QTest::newRow("取消") << false;
+}
+
+void TestBatchPrinting::fieldsOffThePaperAskOnceForTheBatch()
+{
+    QFETCH(bool, answer);
+    QueryFixture f;
+    PrintedPdf output;
+    replaceTemplates({u"ZT"_s, u"顺丰"_s});
+    // The sender's address and the receiver's postcode below the bottom of the 127 mm paper.
+    Db::exec(u"update setup set A03 = ? where A01 = ? and A02 in (?, ?)"_s,
+             {470, u"顺丰"_s, u"suiMemo5"_s, u"SqhLabel1"_s});
+    seedRecords();
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    f.dialogs.answers.enqueue(answer);
+
+    templateItem(f.form.get(), u"顺丰"_s)->trigger();
+
+    const QStringList asked = f.dialogs.texts(u"question"_s);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(u"发件人地址"_s) && asked.first().contains(u"收件人邮编"_s),
+             qPrintable(asked.first()));
+    QCOMPARE(receiversOnPages(output.file).size(), answer ? 4 : 0);
+    QCOMPARE(logTexts().size(), answer ? 4 : 0);
 }
 
 void TestBatchPrinting::nothingToPrintWithoutResult()

@@ -1,7 +1,9 @@
 #include "Db.h"
 #include "Desk.h"
 #include "ElementBox.h"
+#include "FieldText.h"
 #include "Fonts.h"
+#include "PrintComposition.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
 #include "TemplateStore.h"
@@ -10,10 +12,13 @@
 
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -91,6 +96,9 @@ private Q_SLOTS:
     void clearPictureStaysUntilReopened();
     void printSettingsIsLogged();
     void undoFontAndHiding();
+    void narrowPostcodeBoxIsWidenedAndSavedSo();
+    void clickPutsTheCaretUnderThePointer_data();
+    void clickPutsTheCaretUnderThePointer();
     void arrowKeysMoveTheField_data();
     void arrowKeysMoveTheField();
     void closingWithChangesAsks_data();
@@ -392,7 +400,7 @@ void TestDesigner::picturePlacement_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::newRow("narrower than the area") << QSize(400, 300);
-    QTest::newRow("wider than the area: negative left") << QSize(2001, 300);
+    QTest::newRow("wider than the area: scrolled into view") << QSize(2001, 300);
 }
 
 void TestDesigner::picturePlacement()
@@ -408,7 +416,14 @@ void TestDesigner::picturePlacement()
     Designer designer(u"ZT"_s);
     QCOMPARE(designer->picturePanel()->size(), picture);
     const int areaWidth = designer->scrollArea()->width();
-    QCOMPARE(designer->picturePanel()->pos(), QPoint((areaWidth - picture.width()) / 2, 0));
+    QCOMPARE(designer->picturePanel()->pos(), QPoint(std::max(0, (areaWidth - picture.width()) / 2), 0));
+    // Scrolled to either end, the picture's left and right edges come into view.
+    QScrollBar* across = designer->scrollArea()->horizontalScrollBar();
+    QWidget* viewport = designer->scrollArea()->viewport();
+    across->setValue(across->minimum());
+    QVERIFY(designer->picturePanel()->mapTo(viewport, QPoint(0, 0)).x() >= 0);
+    across->setValue(across->maximum());
+    QVERIFY(designer->picturePanel()->mapTo(viewport, QPoint(picture.width(), 0)).x() <= viewport->width());
     QCOMPARE(designer->page().picturePath, path);
 }
 
@@ -534,6 +549,71 @@ void TestDesigner::undoFontAndHiding()
     QCOMPARE(designer->element(u"suiMemo3"_s).fontSize, 14);
     QCOMPARE(designer->element(u"SqhLabel1"_s).shown, false);
     QCOMPARE(designer->element(u"suiMemo17"_s).shown, false);
+}
+
+void TestDesigner::narrowPostcodeBoxIsWidenedAndSavedSo()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Db::exec(u"update setup set A05 = 72, A21 = 18 where A01 = 'ZT' and A02 = 'SqhLabel1'"_s);
+    Designer designer(u"ZT"_s);
+    const TemplateElement shown = designer->element(u"SqhLabel1"_s);
+    // The label shows its whole text; the page prints at least the digits' width.
+    const int digits = PrintComposition::spacedTextWidth(shown.font(), u"000000"_s, 18);
+    QVERIFY2(shown.width >= digits, qPrintable(u"%1 < %2"_s.arg(shown.width).arg(digits)));
+    QCOMPARE(PrintComposition::placePostcode(designer->page(), shown)->rect.width(), shown.width);
+    designer->button(u"saveButton"_s)->click();
+    QCOMPARE(scalar(u"select A05 from setup where A01 = 'ZT' and A02 = 'SqhLabel1'"_s).toInt(), shown.width);
+}
+
+void TestDesigner::clickPutsTheCaretUnderThePointer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width"); // of the field, pixels
+    QTest::newRow("address over three lines")
+        << u"北京市海淀区中关村大街27号中关村大厦十八层1808室 张三先生收"_s << 120;
+    QTest::newRow("Latin words wrapped") << u"Room 1808, Zhongguancun Tower, 27 Zhongguancun Street"_s << 110;
+    QTest::newRow("line breaks and wrapping")
+        << u"收件人: 张三\n北京市海淀区中关村大街27号\n电话 13800000000"_s << 100;
+}
+
+void TestDesigner::clickPutsTheCaretUnderThePointer()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Designer designer(u"ZT"_s);
+    ElementBox* box = designer->box(u"suiMemo1"_s);
+    box->resize(width, 80);
+    box->setPlainText(text);
+    QVERIFY(!box->isReadOnly());
+
+    // Where each character is drawn: the lines as the field draws them, measured in the font
+    // at the resolution the field is laid out at (report pixels are 1200 / 96 of its dots).
+    const FieldText drawn(text, box->font(), QSizeF(box->size()), TextFit::RunOn);
+    QImage layoutDevice(1, 1, QImage::Format_Mono);
+    layoutDevice.setDotsPerMeterX(qRound(FieldText::kLayoutDotsPerInch / 0.0254));
+    layoutDevice.setDotsPerMeterY(qRound(FieldText::kLayoutDotsPerInch / 0.0254));
+    const QFontMetricsF metrics(QFont(box->font(), &layoutDevice), &layoutDevice);
+    const double unitsPerPixel = FieldText::kLayoutDotsPerInch / 96.0;
+    const QStringList lines = drawn.lines();
+    QVERIFY(lines.size() >= 3);
+    qsizetype lineStart = 0;
+    double top = 0;
+    for (const QString& line : lines) {
+        lineStart = text.indexOf(line, lineStart);
+        QVERIFY(lineStart >= 0);
+        // A character in the middle of the line, clicked a quarter into it.
+        const int at = int(line.trimmed().size() / 2);
+        const double left = metrics.horizontalAdvance(line.left(at)) / unitsPerPixel;
+        const double advance = metrics.horizontalAdvance(line.at(at)) / unitsPerPixel;
+        const QPoint click(qRound(left + advance / 4), qRound(top + metrics.height() / unitsPerPixel / 2));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, click);
+        QCOMPARE(box->textCursor().position(), int(lineStart) + at);
+        lineStart += line.size();
+        top += metrics.height() / unitsPerPixel;
+    }
 }
 
 void TestDesigner::arrowKeysMoveTheField_data()

@@ -69,7 +69,8 @@ private Q_SLOTS:
     void postcodeBoxCarriesItsHandle();
     void pageIsChecked_data();
     void pageIsChecked();
-    void displayPageAppliesAtOnceAndCancelKeepsIt();
+    void displayPageAppliesAtOnceAndCancelUndoesIt_data();
+    void displayPageAppliesAtOnceAndCancelUndoesIt();
     void sheetSizeIsWhatThePrinterGets_data();
     void sheetSizeIsWhatThePrinterGets();
     void hiddenFieldAndSpacingSavedAndPrinted();
@@ -114,7 +115,10 @@ void TestPrintSettings::displayPageReflectsTheElements()
     QCOMPARE(settings.check(u"suiMemo1")->text(), u"收件人地址"_s);
     // What the user typed, the ampersand shown as itself.
     QCOMPARE(settings.check(u"suiMemo2")->text(), u"张三&&李四"_s);
-    QCOMPARE(settings.check(u"C4Memo")->text(), u"√"_s);
+    // The mark boxes by their names, each with its mark.
+    QCOMPARE(settings.check(u"C1Memo")->text(), u"选择标记1 X"_s);
+    QCOMPARE(settings.check(u"C3Memo")->text(), u"选择标记3 X"_s);
+    QCOMPARE(settings.check(u"C4Memo")->text(), u"选择标记4 √"_s);
     QCOMPARE(settings.check(u"SqhLabel1")->text(), u"收件方邮编"_s);
     QCOMPARE(settings.check(u"SqhLabel2")->text(), u"发件方邮编"_s);
     QVERIFY(settings.check(u"suiMemo2")->isChecked());
@@ -231,11 +235,24 @@ void TestPrintSettings::pageIsChecked()
     QCOMPARE(settings.window->focusWidget(), settings.window->spinBox(spin));
 }
 
-void TestPrintSettings::displayPageAppliesAtOnceAndCancelKeepsIt()
+void TestPrintSettings::displayPageAppliesAtOnceAndCancelUndoesIt_data()
 {
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("取消") << u"cancel"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("close box") << u"close"_s;
+    QTest::newRow("确定 keeps them") << u"ok"_s;
+}
+
+void TestPrintSettings::displayPageAppliesAtOnceAndCancelUndoesIt()
+{
+    QFETCH(QString, closing);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    Settings settings(u"示例快递"_s);
+    // A change made in the designer before the window opened stays whatever happens.
+    Settings settings(u"示例快递"_s,
+                      [](TemplateDesigner& designer) { designer.setElementShown(u"suiMemo9"_s, false); });
+    const bool kept = closing == u"ok"_s;
     QCOMPARE(settings.spin(u"receiverPostcodeSpacing")->value(), 18);
     settings.spin(u"receiverPostcodeSpacing")->setValue(7);
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
@@ -245,13 +262,22 @@ void TestPrintSettings::displayPageAppliesAtOnceAndCancelKeepsIt()
     settings.check(u"suiMemo1")->setChecked(true);
     QCOMPARE(settings.designer->element(u"suiMemo1"_s).shown, true);
     settings.check(u"suiMemo2")->setChecked(false);
-    // Cancel drops the page setup only: the display page has already been applied.
-    settings.spin(u"paperHeight")->setValue(999);
-    settings.cancel();
-    QVERIFY(settings.window->isHidden());
-    QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
     QCOMPARE(settings.designer->element(u"suiMemo2"_s).shown, false);
-    QCOMPARE(settings.designer->page().paperHeight, 127.0);
+    settings.spin(u"paperHeight")->setValue(kept ? 1300 : 999);
+    if (closing == u"cancel"_s)
+        settings.cancel();
+    else if (closing == u"escape"_s)
+        QTest::keyClick(settings.window, Qt::Key_Escape);
+    else if (closing == u"close"_s)
+        settings.window->close();
+    else
+        settings.ok();
+    QVERIFY(settings.window->isHidden());
+    // Without 确定 everything the window changed is taken back, the page setup included.
+    QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), kept ? 7 : 18);
+    QCOMPARE(settings.designer->element(u"suiMemo2"_s).shown, !kept);
+    QCOMPARE(settings.designer->page().paperHeight, kept ? 130.0 : 127.0);
+    QCOMPARE(settings.designer->element(u"suiMemo9"_s).shown, false);
 }
 
 void TestPrintSettings::sheetSizeIsWhatThePrinterGets_data()

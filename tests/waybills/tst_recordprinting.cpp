@@ -61,6 +61,8 @@ private Q_SLOTS:
     void printsTheCurrentRecord_data();
     void printsTheCurrentRecord();
     void rightClickPrintsTheRowClicked();
+    void fieldsOffThePaperAskFirst_data();
+    void fieldsOffThePaperAskFirst();
     void nothingToPrintOnAnEmptyList();
     void refusedLogRowAfterPrintingIsShown();
     void pdfChoiceFromTheMenu_data();
@@ -155,6 +157,44 @@ void TestRecordPrinting::printsTheCurrentRecord()
     for (const QString& text : columns + QStringList{u"收货单位"_s, u"2024-03-04"_s})
         QVERIFY2(pages.first().find(text), qPrintable(text));
     QCOMPARE(logTexts(), QStringList{u"快递单打印"_s});
+}
+
+void TestRecordPrinting::fieldsOffThePaperAskFirst_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("answer"); // to the question; nothing is asked before a preview
+    QTest::newRow("print anyway") << false << true;
+    QTest::newRow("取消") << false << false;
+    QTest::newRow("preview shows the page") << true << false;
+}
+
+void TestRecordPrinting::fieldsOffThePaperAskFirst()
+{
+    QFETCH(bool, preview);
+    QFETCH(bool, answer);
+    EntryFixture f;
+    PrintedPdf output;
+    replaceTemplates({u"ZT"_s, u"顺丰"_s});
+    // The receiver's name moved past the right edge of the 230 mm paper.
+    Db::exec(u"update setup set A04 = ? where A01 = ? and A02 = ?"_s, {900, u"顺丰"_s, u"suiMemo2"_s});
+    QVERIFY(f.open());
+    f.form->edit(u"A16"_s)->setText(u"收货单位"_s);
+    QTest::mouseClick(f.form->saveButton(), Qt::LeftButton);
+    if (preview)
+        QTest::mouseClick(f.form->previewBox(), Qt::LeftButton);
+    f.dialogs.answers.enqueue(answer);
+
+    f.form->grid()->setFocus();
+    f.form->templateItems().value(1)->trigger();
+
+    const QStringList asked = f.dialogs.texts(u"question"_s);
+    QCOMPARE(asked.size(), preview ? 0 : 1);
+    if (!preview)
+        QVERIFY2(asked.first().contains(u"以下字段超出纸张范围"_s) && asked.first().contains(u"收件人姓名"_s),
+                 qPrintable(asked.first()));
+    const bool printed = preview || answer;
+    QCOMPARE(output.pages().size(), printed ? 1 : 0);
+    QCOMPARE(logTexts(), printed ? QStringList{u"快递单打印"_s} : QStringList());
 }
 
 void TestRecordPrinting::rightClickPrintsTheRowClicked()
