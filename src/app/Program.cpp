@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "ChineseQtTexts.h"
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "GuardedApplication.h"
@@ -9,10 +10,8 @@
 #include "SingleInstance.h"
 
 #include <QDateTime>
-#include <QLibraryInfo>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +38,7 @@ protected:
 
 int runProgram(int argc, char* argv[])
 {
+    ChineseQtTexts::preferChineseDates();
     GuardedApplication application(argc, argv);
     const QString title = u"快递单打印 "_s;
     QApplication::setApplicationName(title);
@@ -50,11 +50,7 @@ int runProgram(int argc, char* argv[])
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    QTranslator qtChinese;
-    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtChinese);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    ChineseQtTexts::install(application);
 
     SingleInstance instance(title);
     switch (instance.claim()) {

@@ -268,10 +268,12 @@ void WaybillQueryWindow::buildTemplateMenu()
     m_menu->addSeparator();
     m_locate = m_menu->addAction(u"条型码定位查询"_s);
     m_menu->addSeparator();
+    m_import = m_menu->addAction(u"导入快递单…"_s);
     m_exportResult = m_menu->addAction(u"导出查询结果…"_s);
     m_exportMarked = m_menu->addAction(u"导出选中的记录…"_s);
     m_grid->setContextMenu(m_menu);
     connect(m_locate, &QAction::triggered, this, [this] { BarcodeLocate::locate(this, *m_grid); });
+    connect(m_import, &QAction::triggered, this, &WaybillQueryWindow::importWaybills);
     connect(m_exportResult, &QAction::triggered, this, [this] { exportResult(false); });
     connect(m_exportMarked, &QAction::triggered, this, [this] { exportResult(true); });
 
@@ -312,6 +314,14 @@ void WaybillQueryWindow::runQuery()
         m_resultCriteria = criteria;
         m_resultBound = *bound;
     });
+}
+
+void WaybillQueryWindow::importWaybills()
+{
+    // Orders arrive as spreadsheets: once stored, the query runs again with its criteria, so
+    // that the new records (dated today unless the file gives a date) show marked for printing.
+    if (ExchangeCommands::importBook(this, ExchangeBook::Waybills, &m_log))
+        runQuery();
 }
 
 void WaybillQueryWindow::exportResult(bool markedOnly)

@@ -48,6 +48,7 @@ public:
     QAction* locateAction() const { return m_locate; }
     QAction* exportResultAction() const { return m_exportResult; } // "导出查询结果…"
     QAction* exportMarkedAction() const { return m_exportMarked; } // "导出选中的记录…"
+    QAction* importAction() const { return m_import; }             // "导入快递单…"
     QPushButton* queryButton() const { return m_query; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* exitButton() const { return m_exit; }
@@ -70,6 +71,7 @@ private:
     void buildLookups();
     void buildTemplateMenu();
 
+    void importWaybills();                 // an order file into the records, then 查询 again
     void exportResult(bool markedOnly);    // the records of the last query, all or the marked ones
     void printWithTemplate(QAction* item); // a template item: prints every marked record with it
 
@@ -92,6 +94,7 @@ private:
     QAction* m_locate = nullptr;
     QAction* m_exportResult = nullptr;
     QAction* m_exportMarked = nullptr;
+    QAction* m_import = nullptr;
     QPushButton* m_query = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_exit = nullptr;

@@ -2,6 +2,8 @@
 #include "PrintSettingsDialog.h"
 
 #include "Dialogs.h"
+#include "PageRenderer.h"
+#include "PrintComposition.h"
 #include "SpacedLabel.h"
 #include "TemplateDesigner.h"
 #include "TemplateElement.h"
@@ -138,9 +140,14 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
     auto* orientationLayout = new QHBoxLayout(orientation);
     orientationLayout->addWidget(m_landscape);
     orientationLayout->addWidget(m_portrait);
+    // Which way round the sheet comes out depends on the size and the orientation together
+    // (纵向 on a 230 × 127 mm page is a wide sheet), so the window says it in plain figures.
+    m_sheet = new QLabel(setup);
+    m_sheet->setObjectName(u"sheetSize"_s);
     auto* setupLayout = new QVBoxLayout(setup);
     setupLayout->addLayout(form);
     setupLayout->addWidget(orientation);
+    setupLayout->addWidget(m_sheet);
     setupLayout->addStretch();
 
     m_pages->addTab(display, u"显示"_s);
@@ -182,6 +189,12 @@ PrintSettingsDialog::PrintSettingsDialog(TemplateDesigner& designer)
         connect(it.value(), &QCheckBox::toggled, this,
                 [this, name = it.key()](bool shown) { m_designer.setElementShown(name, shown); });
     }
+    connect(m_spins.value(u"paperWidth"_s), &QSpinBox::valueChanged, this,
+            &PrintSettingsDialog::showSheetSize);
+    connect(m_spins.value(u"paperHeight"_s), &QSpinBox::valueChanged, this,
+            &PrintSettingsDialog::showSheetSize);
+    connect(m_landscape, &QRadioButton::toggled, this, &PrintSettingsDialog::showSheetSize);
+    showSheetSize();
     connect(ok, &QPushButton::clicked, this, &PrintSettingsDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -228,6 +241,27 @@ void PrintSettingsDialog::loadOnShow()
     m_spins.value(u"paperWidth"_s)->setValue(tenthsOfMillimetre(page.paperWidth));
     m_spins.value(u"paperHeight"_s)->setValue(tenthsOfMillimetre(page.paperHeight));
     (page.landscape ? m_landscape : m_portrait)->setChecked(true);
+}
+
+QString PrintSettingsDialog::sheetSizeText() const
+{
+    return m_sheet->text();
+}
+
+void PrintSettingsDialog::showSheetSize()
+{
+    ComposedPage page;
+    page.paperMillimetres = QSizeF(millimetresFromTenths(m_spins.value(u"paperWidth"_s)->value()),
+                                   millimetresFromTenths(m_spins.value(u"paperHeight"_s)->value()));
+    page.landscape = m_landscape->isChecked();
+    if (page.paperMillimetres.width() <= 0 || page.paperMillimetres.height() <= 0) {
+        m_sheet->clear();
+        return;
+    }
+    // The same page layout the printer is given.
+    const QRectF sheet = PageRenderer::layoutFor(page, QPageLayout()).fullRect(QPageLayout::Millimeter);
+    m_sheet->setText(u"打印出的纸张：宽 %1 毫米，高 %2 毫米"_s.arg(sheet.width(), 0, 'f', 1)
+                         .arg(sheet.height(), 0, 'f', 1));
 }
 
 void PrintSettingsDialog::onOkClicked()

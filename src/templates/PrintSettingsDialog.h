@@ -6,6 +6,7 @@
 #include <QHash>
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -30,6 +31,8 @@ public:
     QTabWidget* pages() const { return m_pages; }
     QWidget* okButton() const;
     QWidget* cancelButton() const;
+    // The sheet as it leaves the printer for the size and orientation chosen now.
+    QString sheetSizeText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +40,7 @@ protected:
 private:
     void loadOnShow();
     void onOkClicked(); // OK
+    void showSheetSize();
 
     TemplateDesigner& m_designer;
     QTabWidget* m_pages = nullptr;
@@ -44,6 +48,7 @@ private:
     QHash<QString, QSpinBox*> m_spins;
     QRadioButton* m_landscape = nullptr;
     QRadioButton* m_portrait = nullptr;
+    QLabel* m_sheet = nullptr;
     QWidget* m_ok = nullptr;
     QWidget* m_cancel = nullptr;
     bool m_shown = false;

@@ -1,5 +1,6 @@
 #include "AddressLookup.h"
 #include "DataGrid.h"
+#include "ImportWindow.h"
 #include "QueryFixture.h"
 #include "RecordPrinting.h"
 #include "TableFile.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void barcodeLocateOverTheResult();
     void exportTheResult_data();
     void exportTheResult();
+    void importedOrdersShowMarked();
 };
 
 void TestQueryWindow::opening_data()
@@ -268,7 +270,7 @@ void TestQueryWindow::templateMenu()
     QMenu* menu = f.form->templateMenu();
     QCOMPARE(f.form->grid()->contextMenu(), menu);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), names.size() + 6);
+    QCOMPARE(actions.size(), names.size() + 7);
     QStringList read;
     for (const QAction* item : actions.mid(0, names.size())) {
         QVERIFY(item->text().startsWith(u"    "_s));
@@ -281,10 +283,11 @@ void TestQueryWindow::templateMenu()
     QVERIFY(actions.value(names.size() + 1)->isSeparator());
     QCOMPARE(actions.value(names.size() + 2), f.form->locateAction());
     QCOMPARE(actions.value(names.size() + 2)->text(), u"条型码定位查询"_s);
-    // The export of the result comes last, after a separator.
+    // The import of orders and the export of the result come last, after a separator.
     QVERIFY(actions.value(names.size() + 3)->isSeparator());
     QCOMPARE(actions.mid(names.size() + 4),
-             (QList<QAction*>{f.form->exportResultAction(), f.form->exportMarkedAction()}));
+             (QList<QAction*>{f.form->importAction(), f.form->exportResultAction(),
+                              f.form->exportMarkedAction()}));
 }
 
 void TestQueryWindow::templateMenuBuiltOnce()
@@ -296,7 +299,7 @@ void TestQueryWindow::templateMenuBuiltOnce()
     f.form->show();
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     QCOMPARE(f.form->templateItems().size(), 1);
-    QCOMPARE(f.form->templateMenu()->actions().size(), 7);
+    QCOMPARE(f.form->templateMenu()->actions().size(), 8);
 }
 
 void TestQueryWindow::labelsOpenTheBooks_data()
@@ -507,6 +510,42 @@ void TestQueryWindow::exportTheResult()
         exported << row.at(3);
     QCOMPARE(exported, receivers);
     QCOMPARE(f.log.written, QStringList{u"导出快递单信息"_s});
+}
+
+// An order export imported from the window's menu: stored dated today, and the query runs
+// again so that the new records show marked, ready for the batch.
+void TestQueryWindow::importedOrdersShowMarked()
+{
+    QueryFixture f;
+    // Stored with a serial from the table's own numbering, as the imported records will be.
+    seedRecord({{u"A16"_s, u"老客户"_s}, {u"A09"_s, u""_s}, {u"A19"_s, u""_s}, {u"A12"_s, u"2026-12-01"_s}});
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    QCOMPARE(f.form->grid()->rowCount(), 1);
+
+    const QString path = f.folder.file(u"orders.csv"_s);
+    TableFile::write(
+        path, Table{{u"订单编号"_s, u"收货人姓名"_s, u"联系电话"_s, u"联系手机"_s, u"收货地址"_s},
+                    {{u"T1"_s, u"张三"_s, u""_s, u"13800138000"_s, u"杭州市文三路1号"_s},
+                     {u"T2"_s, u"李四"_s, u"0571-88886666"_s, u"13900139000"_s, u"杭州市文三路2号"_s}}});
+    f.dialogs.fileNames.enqueue(path);
+    bool sawWindow = false;
+    whenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<ImportWindow*>(modal);
+        QVERIFY(window);
+        sawWindow = true;
+        window->importButton()->click();
+    });
+    f.form->importAction()->trigger();
+    QVERIFY(sawWindow);
+    QCOMPARE(f.dialogs.texts(u"error"_s), QStringList{});
+    QCOMPARE(f.dialogs.texts(u"message"_s).size(), 1);
+    QCOMPARE(rows(u"select A16, A03, A04, A12 from kddinfo where A16 <> '老客户' order by A00"_s),
+             (QList<QStringList>{{u"张三"_s, u""_s, u"13800138000"_s, u"2026-12-11"_s},
+                                 {u"李四"_s, u"0571-88886666"_s, u"13900139000"_s, u"2026-12-11"_s}}));
+    QCOMPARE(f.form->grid()->rowCount(), 3);
+    QCOMPARE(storedMarks(), (QStringList{u"√"_s, u"√"_s, u"√"_s}));
+    QVERIFY(f.log.written.contains(u"导入快递单信息"_s));
 }
 
 #include "tst_querywindow.moc"

@@ -1,6 +1,7 @@
 #include "Db.h"
 #include "ElementBox.h"
 #include "Fonts.h"
+#include "PageRenderer.h"
 #include "PrintOutput.h"
 #include "PrintSettingsDialog.h"
 #include "SpacedLabel.h"
@@ -11,6 +12,8 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void pageIsChecked_data();
     void pageIsChecked();
     void displayPageAppliesAtOnceAndCancelKeepsIt();
+    void sheetSizeIsWhatThePrinterGets_data();
+    void sheetSizeIsWhatThePrinterGets();
     void hiddenFieldAndSpacingSavedAndPrinted();
 };
 
@@ -247,6 +252,58 @@ void TestPrintSettings::displayPageAppliesAtOnceAndCancelKeepsIt()
     QCOMPARE(settings.designer->postcodeLabel(0)->CharSpacing(), 7);
     QCOMPARE(settings.designer->element(u"suiMemo2"_s).shown, false);
     QCOMPARE(settings.designer->page().paperHeight, 127.0);
+}
+
+void TestPrintSettings::sheetSizeIsWhatThePrinterGets_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSizeF>("sheet");
+    // The delivered form is stored 230 × 127 mm and 纵向: it prints as a wide sheet.
+    QTest::newRow("wide form, 纵向") << 2300 << 1270 << false << QSizeF(230, 127);
+    QTest::newRow("wide form, 横向") << 2300 << 1270 << true << QSizeF(127, 230);
+    QTest::newRow("A5, 纵向") << 1480 << 2100 << false << QSizeF(148, 210);
+    QTest::newRow("A5, 横向") << 1480 << 2100 << true << QSizeF(210, 148);
+}
+
+// The window names the sheet as the printer gets it: the size of the PDF page the same
+// settings produce, with the orientation applied.
+void TestPrintSettings::sheetSizeIsWhatThePrinterGets()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, landscape);
+    QFETCH(QSizeF, sheet);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Settings settings(u"ZT"_s);
+    settings.spin(u"paperWidth")->setValue(width);
+    settings.spin(u"paperHeight")->setValue(height);
+    (landscape ? settings.window->landscapeButton() : settings.window->portraitButton())->setChecked(true);
+    const QString expected =
+        u"打印出的纸张：宽 %1.0 毫米，高 %2.0 毫米"_s.arg(sheet.width()).arg(sheet.height());
+    QCOMPARE(settings.window->sheetSizeText(), expected);
+
+    QTemporaryDir output;
+    const QString pdf = output.filePath(u"sheet.pdf"_s);
+    {
+        ComposedPage page;
+        page.paperMillimetres = QSizeF(width / 10.0, height / 10.0);
+        page.landscape = landscape;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PageRenderer::applyLayout(printer, page);
+        QPainter painter(&printer);
+        PageRenderer::renderPage(painter, page);
+    }
+    const PdfText::Info info = PdfText::info(pdf);
+    QSizeF printed = info.size * (25.4 / 72);
+    if (info.rotation % 180 != 0)
+        printed.transpose();
+    QVERIFY2(qAbs(printed.width() - sheet.width()) < 0.5 && qAbs(printed.height() - sheet.height()) < 0.5,
+             qPrintable(u"%1 × %2"_s.arg(printed.width()).arg(printed.height())));
 }
 
 void TestPrintSettings::hiddenFieldAndSpacingSavedAndPrinted()
