@@ -13,9 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace PasteRecognition {
 
-QPushButton* button(QWidget* window, const Inputs& inputs, const std::function<void()>& filled)
+QPushButton* button(QWidget* window, const Inputs& inputs, const std::function<void()>& filled,
+                    QWidget* parent)
 {
-    auto* paste = new QPushButton(u"粘贴识别"_s, window);
+    auto* paste = new QPushButton(u"粘贴识别"_s, parent ? parent : window);
     paste->setAccessibleName(u"粘贴识别"_s);
     paste->setToolTip(u"把复制的一行收件信息（姓名、电话、地址）识别后填入 (Ctrl+Shift+V)"_s);
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));

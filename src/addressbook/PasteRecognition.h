@@ -25,7 +25,9 @@ struct Inputs {
 
 // A "粘贴识别" button (Ctrl+Shift+V) that recognises the clipboard's text into the inputs;
 // filled runs after the inputs were filled.
-QPushButton* button(QWidget* window, const Inputs& inputs, const std::function<void()>& filled = {});
+// The button stands in parent (the window when none is given).
+QPushButton* button(QWidget* window, const Inputs& inputs, const std::function<void()>& filled = {},
+                    QWidget* parent = nullptr);
 
 // Recognises the text, shows what was understood and fills the inputs when the user agrees.
 // Returns whether the inputs were filled.

@@ -177,9 +177,9 @@ void WaybillEntryWindow::buildInputs()
         }
     }
     // A line copied out of a chat fills the receiver's inputs once the user has seen it.
-    m_paste = PasteRecognition::button(this, {edit(u"A16"_s), edit(u"A04"_s), edit(u"A03"_s), edit(u"A01"_s),
-                                              edit(u"A17"_s), edit(u"B2"_s)});
-    m_paste->setParent(upper);
+    m_paste = PasteRecognition::button(
+        this, {edit(u"A16"_s), edit(u"A04"_s), edit(u"A03"_s), edit(u"A01"_s), edit(u"A17"_s), edit(u"B2"_s)},
+        {}, upper);
     m_paste->setGeometry(518, 6, 75, 25);
     layout()->addWidget(upper);
 

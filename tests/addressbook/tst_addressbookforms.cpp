@@ -499,8 +499,9 @@ void TestAddressBookForms::pastedLineFillsTheInputsWhenAgreed()
     form->pasteButton()->click();
     QCOMPARE(inputTexts(*form), QStringList(form->book().columns.size()));
     dialogs.answers.enqueue(true);
-    form->pasteButton()->click();
-    QCOMPARE(dialogs.count(u"question"_s), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    // The shortcut presses the button as a click shown on screen, a moment later.
+    QTRY_COMPARE(dialogs.count(u"question"_s), 2);
     QCOMPARE(form->edit(u"A02"_s)->text(), u"赵六"_s);
     QCOMPARE(form->edit(u"A07"_s)->text(), u"13900139000"_s);
     QCOMPARE(form->edit(u"A05"_s)->text(), u"上海市浦东新区世纪大道100号"_s);

@@ -561,9 +561,10 @@ void TestEntryWindow::pastedLineFillsTheReceiverWhenAgreed()
     QGuiApplication::clipboard()->setText(
         u"收货人：张三，手机：138-0013-8000，广东 深圳 南山区 科技园路1号"_s);
     f.dialogs.answers.enqueue(agreed);
-    QTest::keyClick(f.form.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    // What was understood is shown before anything changes.
-    QCOMPARE(f.dialogs.texts(u"question"_s).size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    // What was understood is shown before anything changes (the shortcut presses the button as
+    // a click shown on screen, a moment later).
+    QTRY_COMPARE(f.dialogs.texts(u"question"_s).size(), 1);
     QVERIFY2(f.dialogs.texts(u"question"_s).first().contains(u"姓名：张三\n手机：13800138000"_s),
              qPrintable(f.dialogs.texts(u"question"_s).first()));
     const QStringList columns{u"A16"_s, u"A04"_s, u"A01"_s, u"B2"_s, u"A03"_s};
