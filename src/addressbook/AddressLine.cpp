@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
+
 #include <QStringList>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,8 @@ struct Divisions {
     QList<int> provinceOf;
     QHash<int, QList<int>> children; // -1: the provinces
     QHash<QString, QList<int>> countiesByName;
+    QSet<QString> allNames; // registered names and short forms, to tell a person's name from a place
+    QHash<char16_t, QList<int>> byFirst; // the entries whose name or short form starts so
 
     Divisions()
     {
@@ -33,6 +38,10 @@ struct Divisions {
             children[entry.parent] << index;
             if (entry.level == 3)
                 countiesByName[names.last()] << index;
+            allNames << names.last() << stems.last();
+            byFirst[names.last().front().unicode()] << index;
+            if (stems.last().size() >= 2 && stems.last().front() != names.last().front())
+                byFirst[stems.last().front().unicode()] << index;
         }
     }
 
@@ -67,14 +76,24 @@ bool isSpace(QChar c)
     return c == u' ';
 }
 
-// The longest name of the candidates that the text starts with at the position. A short form
-// shorter than two characters never counts.
-Match longest(const QString& text, qsizetype at, const QList<int>& candidates)
+// Which entries a search takes.
+using Filter = std::function<bool(int entry)>;
+
+// The longest name of the entries the filter takes that the text starts with at the position.
+// A short form shorter than two characters never counts.
+Match longest(const QString& text, qsizetype at, const Filter& accepts)
 {
     const Divisions& table = divisions();
     Match best;
+    if (at >= text.size())
+        return best;
+    const auto found = table.byFirst.constFind(text.at(at).unicode());
+    if (found == table.byFirst.cend())
+        return best;
     const QStringView rest = QStringView(text).mid(at);
-    for (const int entry : candidates) {
+    for (const int entry : *found) {
+        if (!accepts(entry))
+            continue;
         const QString& name = table.names.at(entry);
         if (name.size() > best.length && rest.startsWith(name))
             best = {entry, name.size(), false};
@@ -114,44 +133,44 @@ qsizetype skipRepeats(const QString& text, qsizetype at, int entry)
     }
 }
 
+Filter provinces()
+{
+    return [](int entry) { return divisions().level(entry) == 1; };
+}
+
 // The counties of a province, its own and those of its cities.
-QList<int> countiesOf(int province)
+Filter countiesOf(int province)
 {
-    const Divisions& table = divisions();
-    QList<int> counties;
-    for (const int child : table.children.value(province)) {
-        if (table.level(child) == 3)
-            counties << child;
-        else
-            counties << table.children.value(child);
-    }
-    return counties;
+    return [province](int entry) {
+        return divisions().level(entry) == 3 && divisions().provinceOf.at(entry) == province;
+    };
 }
 
-// The cities of a province and the counties it governs directly (仙桃市, a municipality's
-// districts).
-QList<int> citiesOf(int province)
+// The divisions right below one: a province's cities and the counties it governs directly
+// (仙桃市, a municipality's districts), a city's counties.
+Filter childrenOf(int division)
 {
-    return divisions().children.value(province);
+    return [division](int entry) { return divisions().parent(entry) == division; };
 }
 
-QList<int> allCitiesAndDirectCounties()
+// Every province's cities and the counties it governs directly.
+Filter allCitiesAndDirectCounties()
 {
-    QList<int> found;
-    for (const int province : divisions().children.value(-1))
-        found << citiesOf(province);
-    return found;
+    return [](int entry) {
+        const int above = divisions().parent(entry);
+        return above >= 0 && divisions().level(above) == 1;
+    };
 }
 
 // A short form counts where a blank or the end follows it, or a division below it.
-bool stemStands(const QString& text, const Match& match, qsizetype at, const QList<int>& below)
+bool stemStands(const QString& text, const Match& match, qsizetype at, const Filter& below)
 {
     if (!match.stem)
         return true;
     const qsizetype after = at + match.length;
     if (endsPart(text, after))
         return true;
-    return !below.isEmpty() && longest(text, after, below).entry >= 0;
+    return below && longest(text, after, below).entry >= 0;
 }
 
 // Blanks between two Chinese characters go; others become one blank.
@@ -172,7 +191,7 @@ QString tidied(const QString& text)
 }
 
 // Fills the divisions and the rest of the address from the text (parts separated by blanks).
-void parseAddress(const QString& text, ParsedAddress& parsed)
+void readDivisions(const QString& text, ParsedAddress& parsed)
 {
     const Divisions& table = divisions();
     int province = -1;
@@ -180,10 +199,12 @@ void parseAddress(const QString& text, ParsedAddress& parsed)
     int county = -1;
     qsizetype at = skipSpaces(text, 0);
 
-    const Match provinceMatch = longest(text, at, table.children.value(-1));
+    const Match provinceMatch = longest(text, at, provinces());
     if (provinceMatch.entry >= 0) {
-        QList<int> below = citiesOf(provinceMatch.entry);
-        below << countiesOf(provinceMatch.entry);
+        const int found = provinceMatch.entry;
+        const Filter below = [found](int entry) {
+            return divisions().level(entry) > 1 && divisions().provinceOf.at(entry) == found;
+        };
         if (stemStands(text, provinceMatch, at, below)) {
             province = provinceMatch.entry;
             at = skipRepeats(text, at + provinceMatch.length, province);
@@ -193,9 +214,9 @@ void parseAddress(const QString& text, ParsedAddress& parsed)
     if (province >= 0 && table.isMunicipality(province)) {
         city = province;
     } else {
-        const QList<int> candidates = province >= 0 ? citiesOf(province) : allCitiesAndDirectCounties();
+        const Filter candidates = province >= 0 ? childrenOf(province) : allCitiesAndDirectCounties();
         const Match cityMatch = longest(text, at, candidates);
-        if (cityMatch.entry >= 0 && stemStands(text, cityMatch, at, table.children.value(cityMatch.entry))) {
+        if (cityMatch.entry >= 0 && stemStands(text, cityMatch, at, childrenOf(cityMatch.entry))) {
             city = cityMatch.entry;
             if (province < 0)
                 province = table.provinceOf.at(city);
@@ -212,12 +233,12 @@ void parseAddress(const QString& text, ParsedAddress& parsed)
     }
 
     if (county < 0 && (city < 0 || table.level(city) == 2 || city == province)) {
-        QList<int> candidates;
+        Filter candidates;
         if (city >= 0 && city != province)
-            candidates = table.children.value(city);
+            candidates = childrenOf(city);
         else if (province >= 0)
             candidates = countiesOf(province);
-        if (!candidates.isEmpty()) {
+        if (candidates) {
             const Match countyMatch = longest(text, at, candidates);
             if (countyMatch.entry >= 0 && (!countyMatch.stem || endsPart(text, at + countyMatch.length))) {
                 county = countyMatch.entry;
@@ -285,22 +306,16 @@ bool isName(const QString& token)
         return false;
     if (looksLikeAddress(token))
         return false;
-    const Divisions& table = divisions();
-    for (int index = 0; index < kEntryCount; ++index) {
-        if (table.names.at(index) == token || table.stems.at(index) == token)
-            return false;
-    }
-    return true;
+    return !divisions().allNames.contains(token);
 }
 
 // The first part of the text when it is a name glued to a division ("张三广东省…").
 qsizetype gluedName(const QString& token)
 {
-    const Divisions& table = divisions();
     for (qsizetype length = 2; length <= 4 && length + 2 <= token.size(); ++length) {
         if (!isName(token.left(length)))
             continue;
-        const Match match = longest(token, length, table.children.value(-1));
+        const Match match = longest(token, length, provinces());
         if (match.entry >= 0 && !match.stem)
             return length;
         const Match city = longest(token, length, allCitiesAndDirectCounties());
@@ -382,7 +397,17 @@ ParsedAddress parse(const QString& line)
             tokens.first().remove(0, length);
         }
     }
-    parseAddress(tokens.join(u' '), parsed);
+    readDivisions(tokens.join(u' '), parsed);
+    return parsed;
+}
+
+ParsedAddress parseAddress(const QString& address)
+{
+    ParsedAddress parsed;
+    QString text = address;
+    static const QRegularExpression separators(u"[,;，；、|\\s\u3000]+"_s);
+    text.replace(separators, u" "_s);
+    readDivisions(text, parsed);
     return parsed;
 }
 

@@ -27,4 +27,7 @@ namespace AddressLine {
 // the administrative divisions of China (their registered names and their short forms).
 ParsedAddress parse(const QString& line);
 
+// Parses an address alone (a field that holds nothing else): its divisions and the rest.
+ParsedAddress parseAddress(const QString& address);
+
 } // namespace AddressLine

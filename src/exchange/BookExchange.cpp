@@ -412,7 +412,7 @@ QMap<QString, QString> rowValues(ExchangeBook book, const QStringList& fields, c
                !mapping.contains(provinceColumn(book)) && !mapping.contains(kProvincePart)) {
         // An address in one field, the file without a province column: the address names its
         // province, for the book's province column.
-        fill(provinceColumn(book), AddressLine::parse(values.value(address)).province);
+        fill(provinceColumn(book), AddressLine::parseAddress(values.value(address)).province);
     }
     return values;
 }
