@@ -1,9 +1,10 @@
 // How long the start's check of the data file takes: opening it the way the program does at
 // start (write-ahead-log mode, SQLite's quick check of every page, the tables and their
 // columns), on the delivered file and on a file of 1,000,000 waybill records with a full
-// address book and log. The whole start-up on the delivered file is measured by startup.sh.
+// address book and log. The whole start-up is measured by startup.sh, on the delivered file
+// or on the large file this benchmark keeps when given a place for it.
 //
-//   bench_startcheck [records] [repeats]
+//   bench_startcheck [records] [repeats] [where to keep the large data file]
 #include "BenchSupport.h"
 #include "DataFile.h"
 #include "Db.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -75,6 +77,7 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const int repeats = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const QString keepAs = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir(folder.path()).mkpath(u"data"_s))
@@ -96,5 +99,13 @@ int main(int argc, char* argv[])
     const QByteArray title = "start check, " + QByteArray::number(records) + "-record data file";
     report(title.constData(), timeOpens(repeats));
     Db::close();
+    if (!keepAs.isEmpty()) {
+        QFile::remove(keepAs);
+        if (!QFile::copy(dataFilePath(), keepAs)) {
+            std::fprintf(stderr, "cannot keep the data file as %s\n", qPrintable(keepAs));
+            return 1;
+        }
+        std::printf("data file kept as %s\n", qPrintable(keepAs));
+    }
     return 0;
 }

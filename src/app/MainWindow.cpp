@@ -19,6 +19,7 @@
 #include "LoginDialog.h"
 #include "Maintenance.h"
 #include "ModalWindow.h"
+#include "PageCheck.h"
 #include "Passwords.h"
 #include "PicturePanel.h"
 #include "PrinterCalibration.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -80,8 +82,13 @@ MainWindow::MainWindow(QWidget* parent)
 
     try {
         try {
+            // Reading every page of a large data file takes a second or more; that check runs
+            // once the login window is up (startPageCheck), and no command runs before it passed.
+            PageCheck::setDeferred(true);
             OpenDataFile();
+            PageCheck::setDeferred(false);
         } catch (const Db::ForeignDatabaseError& foreign) {
+            PageCheck::setDeferred(false);
             // A database of another program's tables gets the program's only when the user
             // agrees (a wrong database name is the likelier cause).
             const Db::ServerAddress address = Db::serverAddress();
@@ -94,6 +101,7 @@ MainWindow::MainWindow(QWidget* parent)
         }
         m_dataFileOpened = true;
     } catch (const DataFileError& error) {
+        PageCheck::setDeferred(false);
         dialogs().message(this, u"提示"_s, startProblemText(error), Dialogs::Icon::Information);
         m_ended = true;
         return;
@@ -123,6 +131,8 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    if (m_pageCheck)
+        m_pageCheck->wait();
     qApp->removeEventFilter(m_wheelRule);
 }
 
@@ -265,7 +275,50 @@ void MainWindow::updateClock()
 void MainWindow::openLogin()
 {
     loginTimer->stop();
+    // Starts once the login window is shown, so that it never delays the window.
+    QTimer::singleShot(0, this, &MainWindow::startPageCheck);
     showModal<LoginDialog>(*this);
+}
+
+void MainWindow::startPageCheck()
+{
+    if (m_pageCheck || m_pagesChecked || m_ended)
+        return;
+    if (Db::onServer() || !m_dataFileOpened) {
+        m_pagesChecked = true;
+        return;
+    }
+    const QString path = dataFilePath();
+    m_pageCheck = QThread::create([this, path] { m_pageProblems = PageCheck::problems(path); });
+    m_pageCheck->setParent(this);
+    connect(m_pageCheck, &QThread::finished, this, &MainWindow::onPageCheckDone);
+    m_pageCheck->start();
+}
+
+void MainWindow::onPageCheckDone()
+{
+    m_pagesChecked = true;
+    if (m_pageProblems.isEmpty() || m_ended)
+        return;
+    // Damaged pages end the program as they do at start: the message names the backups.
+    Db::close();
+    dialogs().message(
+        this, u"提示"_s,
+        startProblemText(DataFileError(DataFileError::Kind::Damaged, m_pageProblems.join(u'\n'))),
+        Dialogs::Icon::Information);
+    if (auto* login = findChild<LoginDialog*>(); login && login->isVisible())
+        login->close(); // ends the program
+    if (!m_ended)
+        endProgram();
+}
+
+bool MainWindow::waitForPageCheck()
+{
+    if (!m_pagesChecked && !m_pageCheck)
+        startPageCheck();
+    while (!m_pagesChecked && !m_ended)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    return !m_ended;
 }
 
 void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
@@ -278,6 +331,8 @@ void MainWindow::setMenuItemsEnabled(int fromMenu, bool enabled)
 
 void MainWindow::enableMenuItems()
 {
+    if (!waitForPageCheck())
+        return;
     // The log names who did what: the login's operator at this desk.
     OperatorTag = u"管理员"_s;
     OperatorName = Desk::name();
@@ -286,6 +341,8 @@ void MainWindow::enableMenuItems()
 
 void MainWindow::enableOperatorMenuItems()
 {
+    if (!waitForPageCheck())
+        return;
     OperatorTag = u"操作员"_s;
     OperatorName = Desk::name();
     setMenuItemsEnabled(0, true);

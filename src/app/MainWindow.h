@@ -16,6 +16,7 @@ class GridWheelRule;
 class HelpWindow;
 class HotKey;
 class QLabel;
+class QThread;
 class QTimer;
 class PicturePanel;
 
@@ -108,6 +109,12 @@ private:
     // Writes the log row of a command that goes on whatever happens to the row: a row that
     // cannot be written is shown in the standard error box, and the command still runs.
     void logWithoutStopping(const QString& text);
+    // The check of the data file's pages, on a thread of its own while the login window is up.
+    void startPageCheck();
+    void onPageCheckDone();
+    // Whether the pages passed; waits for the check while it still runs (the menu stays
+    // disabled until then). False when the data file is damaged: the program is ending.
+    bool waitForPageCheck();
 
     void onSetBackground();    // 设置背景(&S)
     void onChangePassword();   // 修改密码
@@ -138,4 +145,7 @@ private:
     bool m_dataFileOpened = false;
     bool m_shown = false;
     bool m_ended = false;
+    QThread* m_pageCheck = nullptr;
+    QStringList m_pageProblems; // written by the check's thread, read once it has finished
+    bool m_pagesChecked = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Desk.h"
 #include "Dialogs.h"
+#include "PageCheck.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -605,8 +606,9 @@ void makeServerTables(QSqlDatabase& db, FirstRows rows, OtherTables others)
     }
     for (const QString& table : required) {
         // From the catalogue, which also shows the columns to a user who owns nothing.
-        const QString columnsSql = u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
-                                   "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
+        const QString columnsSql =
+            u"select upper(attname) from pg_attribute where attnum > 0 and not attisdropped "
+            "and attrelid = to_regclass(quote_ident(current_schema()) || '.' || ?)"_s;
         QStringList columns = serverRows(db, columnsSql, {table});
         // The columns of later versions, for a database made before them; only a missing one
         // is made (which takes the owner of the table).
@@ -943,11 +945,21 @@ void openFile(const QString& path)
         failOpen(db, db.lastError());
 
     // Opening succeeds on any file; the first read tells whether it is a database at all.
-    const QStringList check = startCheck(db, u"PRAGMA quick_check"_s);
-    if (check != QStringList{u"ok"_s}) {
-        db.close();
-        throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
-    }
+    // The window program reads every page once its login window is up (PageCheck); the check
+    // still comes first whenever the opening has to write to the file.
+    bool pagesChecked = false;
+    auto checkPages = [&] {
+        if (pagesChecked)
+            return;
+        pagesChecked = true;
+        const QStringList check = startCheck(db, u"PRAGMA quick_check"_s);
+        if (check != QStringList{u"ok"_s}) {
+            db.close();
+            throw DataFileError(DataFileError::Kind::Damaged, check.mid(0, 5).join(u'\n'));
+        }
+    };
+    if (!PageCheck::deferred())
+        checkPages();
     const QStringList present = startCheck(db, u"select lower(name) from sqlite_master where type='table'"_s);
     QList<Schema::AddedColumn> missingAdditions;
     for (const QString& table : requiredTables()) {
@@ -968,6 +980,12 @@ void openFile(const QString& path)
             }
         }
     }
+    const QStringList indexes = startCheck(db, u"select name from sqlite_master where type='index'"_s);
+    const bool indexesMissing = std::ranges::any_of(
+        queryIndexes(), [&](const auto& index) { return !indexes.contains(index.first); });
+    if (!missingAdditions.isEmpty() || indexesMissing ||
+        startCheck(db, u"PRAGMA journal_mode"_s) != QStringList{u"wal"_s})
+        checkPages();
     // Write-ahead logging stays set in the file; a read-only file keeps the mode it has. Set
     // only on a file found sound, so that a broken file is never written to.
     {

@@ -14,8 +14,9 @@ namespace BatchPrinting {
 // "查询", as they are marked now, newest first, as one job of one page per record (or one
 // preview of them all), with the progress and 取消 of a long job, and writes "快递单连续打印"
 // to the log for each page printed, right after it. Which records print is decided by their
-// serials, read from the store; the records themselves are read from the store by serial a
-// page at a time as the job reaches them, so a result of any size starts printing at once. A
+// serials, read from the store: in the part of the result the list has read, by their serials;
+// below it, the marked records a page at a time as the job reaches them (each page after the
+// last serial of the page before), so a result of any size starts printing at once. A
 // record the list has already passed over (stored meanwhile by another workstation with a
 // lower serial) is not printed; a marked one the list showed that another workstation has
 // deleted since, or that goes while the job runs, is left out and counted in a note at the

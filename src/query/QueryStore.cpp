@@ -258,16 +258,29 @@ BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly, qint
                        markedOnly ? u" and (trim(coalesce(A20,'')) <> '')"_s : QString());
 }
 
-QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo)
+namespace {
+// The marked records of a result, with an extra condition on their serial: the where clause
+// and its values.
+BoundStatement markedWhere(const QueryCriteria& criteria, qint64 upTo, const QString& serialCondition,
+                           qint64 serial)
 {
     const BoundStatement where = whereClause(criteria, upTo, AbsentBarcode::AsEmpty);
+    // A mark counts as isMarked() reads it: any text but blanks.
+    return {where.sql + u" and (trim(coalesce(A20,'')) <> '') and A00 "_s + serialCondition + u" ?"_s,
+            Db::Sql::recordSourceValues() + where.values + QVariantList{serial}};
+}
+} // namespace
+
+QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo, qint64 lowest)
+{
+    const BoundStatement where = markedWhere(criteria, upTo, u">="_s, lowest);
     QSqlQuery query(Db::connection());
     // Read as it comes (on the server too: nothing else runs on the connection meanwhile).
     query.setForwardOnly(true);
     if (!query.prepare(u"select A00 from "_s + Db::Sql::recordSource() + u" where "_s + where.sql +
-                       u" and (trim(coalesce(A20,'')) <> '') order by A00 desc"_s))
+                       u" order by A00 desc"_s))
         throw ZtError(Db::errorText(query.lastError()));
-    for (const QVariant& value : Db::Sql::recordSourceValues() + where.values)
+    for (const QVariant& value : where.values)
         query.addBindValue(value);
     Db::exec(query);
     QList<qint64> serials;
@@ -276,6 +289,22 @@ QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo)
     if (query.lastError().isValid())
         throw ZtError(Db::errorText(query.lastError()));
     return serials;
+}
+
+qint64 markedCountBelow(const QueryCriteria& criteria, qint64 upTo, qint64 below)
+{
+    const BoundStatement where = markedWhere(criteria, upTo, u"<"_s, below);
+    QSqlQuery count = Db::exec(
+        u"select count(*) from "_s + Db::Sql::recordSource() + u" where "_s + where.sql, where.values);
+    return count.next() ? count.value(0).toLongLong() : 0;
+}
+
+BoundStatement markedRecordsBelow(const QueryCriteria& criteria, qint64 upTo, qint64 below, int limit)
+{
+    const BoundStatement where = markedWhere(criteria, upTo, u"<"_s, below);
+    return {u"Select * from "_s + Db::Sql::recordSource() + u" where "_s + where.sql +
+                u" order by A00 desc limit ?"_s,
+            where.values + QVariantList{limit}};
 }
 
 BoundStatement recordsBySerial(const QList<qint64>& serials)

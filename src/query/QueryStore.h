@@ -66,9 +66,17 @@ BoundStatement select(const QueryCriteria& criteria, qint64 upTo = kEveryRecord)
 // prepareForQuery, as one with an empty barcode. With markedOnly, only the marked records.
 BoundStatement storedSelect(const QueryCriteria& criteria, bool markedOnly, qint64 upTo = kEveryRecord);
 
-// The serials of the marked records of a result as they stand now, newest first: what a batch
-// prints.
-QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo);
+// The serials of the marked records of a result as they stand now, newest first, from the
+// serial lowest up: the part of a batch the list has read.
+QList<qint64> markedSerials(const QueryCriteria& criteria, qint64 upTo, qint64 lowest);
+
+// How many records of a result below the serial below are marked now: the rest of a batch,
+// counted without reading it.
+qint64 markedCountBelow(const QueryCriteria& criteria, qint64 upTo, qint64 below);
+
+// The marked records of a result below the serial below, newest first, at most limit of them:
+// one page of a batch, read after the last serial of the page before.
+BoundStatement markedRecordsBelow(const QueryCriteria& criteria, qint64 upTo, qint64 below, int limit);
 
 // The select of the records with these serials (at most a few hundred), newest first; a
 // serial whose record is gone finds nothing.

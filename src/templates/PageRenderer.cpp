@@ -39,10 +39,16 @@ void drawText(QPainter& painter, const PlacedItem& item, const DeviceScale& scal
 // spacing scaled alike, inside the element's rectangle as the designer's label shows it.
 void drawPostcode(QPainter& painter, const PlacedItem& item, const DeviceScale& scale)
 {
-    const QRectF box = scale.map(item.rect);
+    QRectF box = scale.map(item.rect);
+    const QFont font(item.font(), painter.device());
+    // The box is as wide as the digits at the report's resolution; at the device's own the
+    // glyphs may come out a dot wider, which must not cut the last one.
+    const double needed =
+        SpacedText::measure(font, painter.device(), item.text, item.charSpacing * scale.x).width();
+    box.setWidth(std::max(box.width(), needed + scale.x));
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.setFont(QFont(item.font(), painter.device()));
+    painter.setFont(font);
     painter.setPen(item.colour);
     SpacedText::draw(painter, box, item.text, item.charSpacing * scale.x);
     painter.restore();
@@ -77,6 +83,16 @@ void applyLayout(QPrinter& printer, const ComposedPage& page)
     printer.setPageLayout(layoutFor(page, printer.pageLayout()));
 }
 
+QPointF drawingShift(const QPointF& printerOffset, bool landscape)
+{
+    // On the sheet everything moves by the opposite of the offset. A landscape page's x runs
+    // up the sheet and its y to the sheet's right: a shift (x, y) on the page is (y, -x) on
+    // the sheet, so the sheet's (-right, -down) is the page's (down, -right).
+    if (landscape)
+        return {printerOffset.y(), -printerOffset.x()};
+    return -printerOffset;
+}
+
 void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset)
 {
     const QPaintDevice* device = painter.device();
@@ -84,9 +100,9 @@ void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& prin
                             ReportUnits::deviceScale(device->logicalDpiY())};
     const bool moved = !printerOffset.isNull();
     if (moved) {
+        const QPointF shift = drawingShift(printerOffset, page.landscape);
         painter.save();
-        painter.translate(-printerOffset.x() * device->logicalDpiX() / 25.4,
-                          -printerOffset.y() * device->logicalDpiY() / 25.4);
+        painter.translate(shift.x() * device->logicalDpiX() / 25.4, shift.y() * device->logicalDpiY() / 25.4);
     }
     for (const PlacedItem& item : page.items) {
         if (item.kind == PlacedItem::Kind::Postcode)

@@ -21,10 +21,18 @@ QPageLayout layoutFor(const ComposedPage& page, const QPageLayout& current);
 // Puts that layout on the printer, full page.
 void applyLayout(QPrinter& printer, const ComposedPage& page);
 
+// How far to move the drawing, in millimetres of the page as drawn, so that a printer that
+// puts things printerOffset right of and below where they belong on the sheet as it leaves
+// the printer (PrinterOffsets) prints them where they belong. The offset is measured on the
+// sheet, so it turns with the page: a landscape page is drawn turned on the sheet, its top
+// edge along the sheet's left edge (the way printers and CUPS lay landscape pages on the
+// paper), where the page's right is the sheet's up and the page's down the sheet's right.
+QPointF drawingShift(const QPointF& printerOffset, bool landscape);
+
 // Draws the items with a painter that is active on a paged device whose origin is the
-// paper's top-left corner (a full-page printer). printerOffset is how far the printer puts
-// things right of and below where they belong (PrinterOffsets), in millimetres: everything is
-// drawn that much to the left and up.
+// paper's top-left corner (a full-page printer). printerOffset is the printer's calibration
+// offset on the sheet (PrinterOffsets), in millimetres: everything is drawn moved back by it
+// (drawingShift), so one calibration serves portrait and landscape pages alike.
 void renderPage(QPainter& painter, const ComposedPage& page, const QPointF& printerOffset = {});
 
 // One print job on a printer whose layout is already set: pages are drawn and handed on one

@@ -1,6 +1,9 @@
 #include "PrintComposition.h"
 
 #include "Fonts.h"
+#include "SpacedText.h"
+
+#include <QImage>
 
 #include <cmath>
 
@@ -155,6 +158,19 @@ std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElem
     return item;
 }
 
+int spacedTextWidth(const QFont& font, const QString& text, int charSpacing)
+{
+    // A device of the report's own resolution, so the width is in report pixels.
+    static const QImage reportDevice = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMetre = qRound(ReportUnits::kPixelsPerInch / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return int(std::ceil(SpacedText::measure(font, &reportDevice, text, charSpacing).width()));
+}
+
 std::optional<PlacedItem> placePostcode(const TemplatePage& page, const TemplateElement& element)
 {
     if (!element.shown)
@@ -163,6 +179,15 @@ std::optional<PlacedItem> placePostcode(const TemplatePage& page, const Template
     // The postcode prints as the spaced label draws it, in the element's own face.
     item.fontFace = element.fontFace;
     item.charSpacing = element.charSpacing;
+    // The designer's label widens itself to show its whole text; a box stored narrower (an
+    // old template, or one saved before the spacing was raised) is widened alike, so that
+    // every digit prints rather than those that happen to fit. The blanks after the postcode
+    // draw nothing and do not count.
+    qsizetype visible = item.text.size();
+    while (visible > 0 && item.text.at(visible - 1).isSpace())
+        --visible;
+    item.rect.setWidth(
+        std::max(item.rect.width(), spacedTextWidth(item.font(), item.text.left(visible), item.charSpacing)));
     return item;
 }
 

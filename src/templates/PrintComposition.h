@@ -75,7 +75,12 @@ QFont printedFont(const TemplateElement& element);
 // One text or check-mark element as a text item; nothing when the element is hidden. The
 // text prints in the print face with the element's size, style and colour.
 std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElement& element);
-// One postcode element as a spaced text item in its own face; nothing when it is hidden.
+// The width spaced text needs in font, in report pixels (rounded up), as the designer's
+// label measures it.
+int spacedTextWidth(const QFont& font, const QString& text, int charSpacing);
+
+// One postcode element as a spaced text item in its own face, at least as wide as its
+// digits need (as the designer's label widens itself); nothing when it is hidden.
 std::optional<PlacedItem> placePostcode(const TemplatePage& page, const TemplateElement& element);
 
 // One barcode element as a barcode item; nothing when it is hidden or its number is empty.

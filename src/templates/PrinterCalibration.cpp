@@ -83,7 +83,11 @@ void draw(QPainter& painter, const QSizeF& sheet, const QString& target)
 
 void print(QPrinter& printer, const ComposedPage& paper, const QString& target)
 {
-    PageRenderer::applyLayout(printer, paper);
+    // Always upright: the offset read off this page is the sheet's own, as the printer feeds
+    // it, and serves the template's pages in either orientation.
+    ComposedPage upright = paper;
+    upright.landscape = false;
+    PageRenderer::applyLayout(printer, upright);
     const QSizeF sheet = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
     PageRenderer::Job job(printer, QPointF());
     job.addSheet([&](QPainter& painter) { draw(painter, sheet, target); });

@@ -26,9 +26,11 @@ QPointF crossCentre(const QSizeF& sheetMillimetres);
 // after any turn), naming the printer it is for.
 void draw(QPainter& painter, const QSizeF& sheetMillimetres, const QString& target);
 
-// Prints the page as one job on the printer in the paper of the given page, never moved by
-// the printer's stored offset: the page shows how the printer itself places things. Raises
-// ZtError when the printer does not take the job.
+// Prints the page as one job on the printer in the paper of the given page, always upright
+// (portrait, whatever the template's orientation, so that the offset measured on it is the
+// sheet's own as the printer feeds it), never moved by the printer's stored offset: the page
+// shows how the printer itself places things. Raises ZtError when the printer does not take
+// the job.
 void print(QPrinter& printer, const ComposedPage& paper, const QString& target);
 
 } // namespace CalibrationPage

@@ -1,11 +1,13 @@
 #include "DataFile.h"
 #include "Db.h"
+#include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QSqlError>
 #include <QStandardPaths>
@@ -177,13 +179,16 @@ void TestDataFile::fileHeldByAnotherProgramSaysSo()
 void TestDataFile::damagedFileListsBackupsNewestFirst_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("garbage over table pages") << u"pages"_s;
-    QTest::newRow("log table missing a column") << u"column"_s;
+    QTest::addColumn<bool>("loginFirst"); // the login passed before the pages were read
+    QTest::newRow("garbage over table pages, login left open") << u"pages"_s << false;
+    QTest::newRow("garbage over table pages, login passed first") << u"pages"_s << true;
+    QTest::newRow("log table missing a column") << u"column"_s << false;
 }
 
 void TestDataFile::damagedFileListsBackupsNewestFirst()
 {
     QFETCH(QString, damage);
+    QFETCH(bool, loginFirst);
     TestFolder folder;
     QVERIFY(folder.isValid());
     if (damage == u"column"_s) {
@@ -198,8 +203,34 @@ void TestDataFile::damagedFileListsBackupsNewestFirst()
 
     RecordingDialogs dialogs;
     MainWindow main;
-    QVERIFY(!main.dataFileOpened());
-    QVERIFY(main.programEnded());
+    if (damage == u"pages"_s) {
+        // Every page is read while the login window is up, and no command runs before that:
+        // the damage ends the program whether the login was answered or not.
+        QVERIFY(main.dataFileOpened());
+        QVERIFY(dialogs.calls.isEmpty());
+        if (loginFirst) {
+            // The menu waits for the check, which reports the damage instead of unlocking it.
+            main.enableMenuItems();
+            QVERIFY(main.programEnded());
+            QVERIFY(main.OperatorTag.isEmpty());
+        } else {
+            bool loginShown = false;
+            whenModal([&](QWidget* window) { loginShown = qobject_cast<LoginDialog*>(window) != nullptr; });
+            main.show();
+            QTRY_VERIFY(main.programEnded());
+            QVERIFY(loginShown);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            for (QMenu* menu : main.topMenus()) {
+                for (const QAction* action : menu->actions())
+                    QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            }
+        }
+        QVERIFY(!main.isVisible());
+    } else {
+        QVERIFY(!main.dataFileOpened());
+        QVERIFY(main.programEnded());
+    }
+    QCOMPARE(dialogs.texts(u"message"_s).size(), 1);
     const QString text = dialogs.texts(u"message"_s).value(0);
     QVERIFY2(text.startsWith(u"数据文件已损坏"_s), qPrintable(text));
     QVERIFY(text.contains(QDir::toNativeSeparators(folder.dataFile())));

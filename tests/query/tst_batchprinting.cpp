@@ -2,6 +2,7 @@
 #include "Fonts.h"
 #include "PrintOutput.h"
 #include "QueryFixture.h"
+#include "QueryStore.h"
 #include "RecordPrinting.h"
 #include "SettingsStore.h"
 
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void recordsStoredOrDeletedMeanwhile_data();
     void recordsStoredOrDeletedMeanwhile();
     void longResultPrintsEveryMarkedRecordOnce();
+    void recordsBelowTheListPrintPageByPage_data();
+    void recordsBelowTheListPrintPageByPage();
     void printButtonOpensTheMenuMidScreen_data();
     void printButtonOpensTheMenuMidScreen();
     void rightClickOnTheGridOffersTheTemplates();
@@ -408,6 +411,88 @@ void TestBatchPrinting::longResultPrintsEveryMarkedRecordOnce()
     QCOMPARE(barcodes, expected);
     // The list had read the two newest deleted ones; those it had not are not counted.
     QCOMPARE(f.dialogs.texts(u"message"_s).size(), 1);
+}
+
+void TestBatchPrinting::recordsBelowTheListPrintPageByPage_data()
+{
+    QTest::addColumn<QList<int>>("deletedBefore"); // after the query, before the print
+    QTest::addColumn<QList<int>>("deletedDuring"); // while the job prints its first pages
+    QTest::newRow("none deleted") << QList<int>{} << QList<int>{};
+    QTest::newRow("deleted before the print") << QList<int>{400, 201, 1} << QList<int>{};
+    QTest::newRow("deleted while printing") << QList<int>{} << QList<int>{600, 300, 101, 2};
+    QTest::newRow("both") << QList<int>{350} << QList<int>{349, 150};
+}
+
+// The records below the rows the list has read are read page by page as the job reaches them:
+// each marked one printed once, newest first, across pages; one another desk deletes while the
+// job runs is counted in the note.
+void TestBatchPrinting::recordsBelowTheListPrintPageByPage()
+{
+    QFETCH(QList<int>, deletedBefore);
+    QFETCH(QList<int>, deletedDuring);
+    QueryFixture f;
+    PrintedPdf output;
+    constexpr int kRecords = 700;
+    {
+        Db::Transaction transaction;
+        for (int serial = 1; serial <= kRecords; ++serial)
+            seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
+        transaction.commit();
+    }
+    QVERIFY(f.open());
+    QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
+    // The list has read only its first rows; the record of serial 500, among them, is unmarked.
+    QVERIFY(f.form->grid()->gridModel()->rowCount() < 400);
+    QueryStore::setMarks({500}, false);
+
+    // On the server another desk deletes them. On the data file the list's unfinished read
+    // keeps this connection on the file as it was at the query, so that a write here after
+    // another connection's would fail: the records are deleted through this connection there.
+    const auto deleteByOtherDesk = [](const QList<int>& serials) {
+        if (!Db::onServer()) {
+            for (int serial : serials)
+                Db::exec(u"delete from kddinfo where A00 = ?"_s, {serial});
+            return;
+        }
+        {
+            QSqlDatabase other = openOtherConnection(u"other desk"_s);
+            QVERIFY(other.isOpen());
+            QSqlQuery statement(other);
+            for (int serial : serials)
+                QVERIFY(statement.exec(u"delete from kddinfo where A00 = %1"_s.arg(serial)));
+        }
+        QSqlDatabase::removeDatabase(u"other desk"_s);
+    };
+    deleteByOtherDesk(deletedBefore);
+    // The job has started (its records counted), no page read yet.
+    f.dialogs.onProgress = [&](int done) {
+        if (done == 0)
+            deleteByOtherDesk(deletedDuring);
+    };
+
+    templateItem(f.form.get(), u"示例快递"_s)->trigger();
+    f.dialogs.onProgress = {};
+    QCOMPARE(f.dialogs.texts(u"error"_s).join(u'|'), QString());
+
+    QStringList barcodes;
+    for (const PdfText::Page& page : PdfText::read(output.file)) {
+        const QStringList words = page.texts();
+        const auto receiver = std::find_if(words.cbegin(), words.cend(),
+                                           [](const QString& word) { return word.startsWith(u"收货"_s); });
+        barcodes << (receiver == words.cend() ? QString() : receiver->mid(2));
+    }
+    QStringList expected;
+    for (int serial = kRecords; serial >= 1; --serial) {
+        if (serial != 500 && !deletedBefore.contains(serial) && !deletedDuring.contains(serial))
+            expected << QString::number(serial);
+    }
+    QCOMPARE(barcodes, expected);
+    QCOMPARE(logTexts(), QStringList(expected.size(), u"快递单连续打印"_s));
+    // Records the list never showed and that were gone before the print are not counted.
+    const QStringList notes = deletedDuring.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{u"%1 条已被其他电脑删除，未打印"_s.arg(deletedDuring.size())};
+    QCOMPARE(f.dialogs.texts(u"message"_s), notes);
 }
 
 void TestBatchPrinting::printButtonOpensTheMenuMidScreen_data()

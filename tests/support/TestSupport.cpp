@@ -430,6 +430,8 @@ std::unique_ptr<Dialogs::Progress> RecordingDialogs::progress(QWidget*, const QS
         bool advance(int done, const QString& text) override
         {
             m_owner.progressTexts << text;
+            if (m_owner.onProgress)
+                m_owner.onProgress(done);
             return m_owner.cancelAfter < 0 || done < m_owner.cancelAfter;
         }
 

@@ -148,9 +148,10 @@ public:
     std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> onPreview;
     // Progress windows: each is noted as a "progress" call with its caption; the texts they
     // were given are kept in order. With cancelAfter set, 取消 is pressed once that many steps
-    // are done.
+    // are done. onProgress, when set, is called at each step with the steps done, before that.
     QStringList progressTexts;
     int cancelAfter = -1;
+    std::function<void(int)> onProgress;
 
     // Texts of the calls of one kind, in order.
     QStringList texts(const QString& kind) const;

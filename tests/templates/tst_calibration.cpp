@@ -26,8 +26,10 @@ namespace {
 
 const QString kLaser = u"Office/Laser 2"_s;
 
-// A page with a text, a check mark, a postcode and a barcode with its number.
-ComposedPage pageOfEveryKind()
+// A page with a text, a check mark, a postcode and a barcode with its number, drawn 230 mm
+// wide and 127 mm high: on paper of that size upright, or on paper 127 mm wide turned to
+// landscape (as a wide form is printed on narrow stock).
+ComposedPage pageOfEveryKind(bool landscape = false)
 {
     QList<TemplateElement> elements;
     for (const BuiltInElement& entry : builtInElements()) {
@@ -41,7 +43,9 @@ ComposedPage pageOfEveryKind()
     texts[17] = u"518000"_s;
     texts[21] = u"SF1234567890"_s;
     PrintComposition::putRecordTexts(elements, texts);
-    return PrintComposition::composePage(TemplatePage{5, 5, 230, 127, false, {}}, elements);
+    const TemplatePage paper =
+        landscape ? TemplatePage{5, 5, 127, 230, true, {}} : TemplatePage{5, 5, 230, 127, false, {}};
+    return PrintComposition::composePage(paper, elements);
 }
 
 // The point of a page rendered at 72 dots per inch at x, y millimetres, dark or not.
@@ -78,13 +82,21 @@ void TestCalibration::offsetMovesEveryPrintedItem_data()
     QTest::addColumn<QPointF>("laserOffset"); // stored for the printer
     QTest::addColumn<QPointF>("pdfOffset");   // stored for PDF files; null: never calibrated
     QTest::addColumn<bool>("onLaser");        // printed on the printer, else to a PDF file
-    QTest::addColumn<QPointF>("moved");       // millimetres right and down
+    QTest::addColumn<bool>("landscape");      // the template's orientation
+    QTest::addColumn<QPointF>("moved");       // millimetres right and down on the sheet as fed
     QTest::newRow("on the calibrated printer")
-        << QPointF(1.5, -2.3) << QPointF() << true << QPointF(-1.5, 2.3);
+        << QPointF(1.5, -2.3) << QPointF() << true << false << QPointF(-1.5, 2.3);
+    QTest::newRow("portrait template") << QPointF(-4, 6) << QPointF() << true << false << QPointF(4, -6);
+    QTest::newRow("landscape template, same calibration")
+        << QPointF(-4, 6) << QPointF() << true << true << QPointF(4, -6);
+    QTest::newRow("landscape template, other offset")
+        << QPointF(1.5, -2.3) << QPointF() << true << true << QPointF(-1.5, 2.3);
     QTest::newRow("PDF file: the printer's offset is not its own")
-        << QPointF(1.5, -2.3) << QPointF() << false << QPointF();
+        << QPointF(1.5, -2.3) << QPointF() << false << false << QPointF();
     QTest::newRow("PDF file calibrated")
-        << QPointF(1.5, -2.3) << QPointF(-0.4, 0.7) << false << QPointF(0.4, -0.7);
+        << QPointF(1.5, -2.3) << QPointF(-0.4, 0.7) << false << false << QPointF(0.4, -0.7);
+    QTest::newRow("PDF file calibrated, landscape")
+        << QPointF(1.5, -2.3) << QPointF(-0.4, 0.7) << false << true << QPointF(0.4, -0.7);
 }
 
 void TestCalibration::offsetMovesEveryPrintedItem()
@@ -92,13 +104,14 @@ void TestCalibration::offsetMovesEveryPrintedItem()
     QFETCH(QPointF, laserOffset);
     QFETCH(QPointF, pdfOffset);
     QFETCH(bool, onLaser);
+    QFETCH(bool, landscape);
     QFETCH(QPointF, moved);
     TestFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(PrinterOffsets::write(kLaser, laserOffset));
     if (!pdfOffset.isNull())
         QVERIFY(PrinterOffsets::write(PrinterOffsets::pdfTarget(), pdfOffset));
-    const ComposedPage page = pageOfEveryKind();
+    const ComposedPage page = pageOfEveryKind(landscape);
 
     // The page printed unmoved, and as the printer or the PDF output prints it. A PDF file
     // stands in for the printer's paper: the job takes the printer's stored offset, as a job
@@ -132,17 +145,23 @@ void TestCalibration::offsetMovesEveryPrintedItem()
     const QList<PdfText::Page> after = PdfText::read(printed);
     QCOMPARE(before.size(), 1);
     QCOMPARE(after.size(), 1);
+    // Both pages are drawn 230 mm wide, 127 mm high; landscape on a sheet fed 127 mm wide.
+    QVERIFY(qAbs(after.first().size.width() - 230 * PdfText::kPointsPerMillimetre) < 1);
     QCOMPARE(after.first().texts(), before.first().texts());
     QVERIFY(before.first().find(u"518000"_s) && before.first().find(u"SF1234567890"_s));
     const QPointF shift = moved * PdfText::kPointsPerMillimetre;
     for (qsizetype at = 0; at < before.first().words.size(); ++at) {
         const QRectF was = before.first().words.at(at).box;
         const QRectF is = after.first().words.at(at).box;
-        QVERIFY2(qAbs(is.left() - was.left() - shift.x()) < 0.01 &&
-                     qAbs(is.top() - was.top() - shift.y()) < 0.01,
-                 qPrintable(u"%1 moved by %2, %3 pt"_s.arg(before.first().words.at(at).text)
-                                .arg(is.left() - was.left())
-                                .arg(is.top() - was.top())));
+        // How the word moved on the sheet as it leaves the printer: a landscape page lies
+        // turned on it, the page's top along the sheet's left edge, so the page's right is
+        // the sheet's up and the page's down is the sheet's right.
+        const QPointF onPage = is.topLeft() - was.topLeft();
+        const QPointF onSheet = landscape ? QPointF(onPage.y(), -onPage.x()) : onPage;
+        QVERIFY2(qAbs(onSheet.x() - shift.x()) < 0.01 && qAbs(onSheet.y() - shift.y()) < 0.01,
+                 qPrintable(u"%1 moved by %2, %3 pt on the sheet"_s.arg(before.first().words.at(at).text)
+                                .arg(onSheet.x())
+                                .arg(onSheet.y())));
     }
 }
 

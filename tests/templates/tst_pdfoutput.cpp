@@ -9,6 +9,7 @@
 #include "PdfText.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void hiddenElementIsAbsent();
     void lineBreaksKeptAndWrappedToWidth();
     void postcodeSpacingInReportPixels();
+    void narrowPostcodeBoxPrintsEveryDigit_data();
+    void narrowPostcodeBoxPrintsEveryDigit();
     void pageSizeAndOrientation_data();
     void pageSizeAndOrientation();
     void failedPrintIsAnError_data();
@@ -217,6 +220,75 @@ void TestPdfOutput::postcodeSpacingInReportPixels()
     QVERIFY(plain > 0 && spaced > 0);
     // 10 report pixels are 7.5 points.
     QVERIFY2(qAbs(spaced - plain - 7.5) <= 0.1, qPrintable(u"pitch %1 and %2 pt"_s.arg(plain).arg(spaced)));
+}
+
+void TestPdfOutput::narrowPostcodeBoxPrintsEveryDigit_data()
+{
+    QTest::addColumn<int>("width"); // stored width of the box, report pixels
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<QString>("postcode");
+    QTest::newRow("72 px, spacing 18") << 72 << 18 << u"518000"_s;
+    QTest::newRow("72 px, spacing 30") << 72 << 30 << u"100086"_s;
+    QTest::newRow("20 px, spacing 8") << 20 << 8 << u"234567"_s;
+    QTest::newRow("wide box, spacing 18") << 300 << 18 << u"518000"_s;
+}
+
+void TestPdfOutput::narrowPostcodeBoxPrintsEveryDigit()
+{
+    QFETCH(int, width);
+    QFETCH(int, spacing);
+    QFETCH(QString, postcode);
+    QList<TemplateElement> elements;
+    for (const BuiltInElement& entry : builtInElements())
+        elements << entry.element;
+    for (TemplateElement& each : elements) {
+        each.shown = each.name == u"SqhLabel1"_s;
+        if (each.shown) {
+            each.left = 40;
+            each.top = 40;
+            each.width = width;
+            each.charSpacing = spacing;
+        }
+    }
+    QStringList texts(22);
+    texts[17] = postcode;
+    PrintComposition::putRecordTexts(elements, texts);
+    const QString file = printedFile(a5Page(), elements);
+
+    // The page as it comes out on paper: the digits are counted as separate runs of ink
+    // along the postcode's line (the text layer holds all six even when some are cut away).
+    constexpr int kDotsPerInch = 150;
+    const QString stem = m_dir.filePath(u"postcode%1"_s.arg(m_files));
+    PdfText::run(u"pdftoppm"_s,
+                 {u"-r"_s, QString::number(kDotsPerInch), u"-gray"_s, u"-singlefile"_s, file, stem});
+    const QImage page(stem + u".pgm"_s);
+    QVERIFY(!page.isNull());
+    const double dotsPerPixel = kDotsPerInch / ReportUnits::kPixelsPerInch;
+    const int top = qFloor(40 * dotsPerPixel);
+    const int bottom = qCeil(57 * dotsPerPixel);
+    // A digit's own strokes may leave a column or two blank between them (the flag of a
+    // "1"); the spacing leaves far more between digits.
+    constexpr int kGapBetweenDigits = 5;
+    int runs = 0;
+    int lastInk = -kGapBetweenDigits - 1;
+    for (int x = 0; x < page.width(); ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && !ink; ++y)
+            ink = qGray(page.pixel(x, y)) < 128;
+        if (!ink)
+            continue;
+        if (x - lastInk > kGapBetweenDigits)
+            ++runs;
+        lastInk = x;
+    }
+    QCOMPARE(runs, 6);
+    // The last digit stands where the spacing puts it: five pitches right of the first.
+    const auto postcodeElement = std::find_if(elements.cbegin(), elements.cend(),
+                                              [](const TemplateElement& each) { return each.shown; });
+    const QFont font = PrintComposition::printedFont(*postcodeElement);
+    const int pitchesToLast = PrintComposition::spacedTextWidth(font, postcode.left(5), spacing);
+    QVERIFY2(lastInk > (40 + pitchesToLast) * dotsPerPixel,
+             qPrintable(u"ink ends at %1 dots"_s.arg(lastInk)));
 }
 
 void TestPdfOutput::pageSizeAndOrientation_data()
