@@ -26,6 +26,9 @@ packages=(
     libxlsxwriter-dev libzip-dev python3-openpyxl
     # old Excel workbooks (.xls): libfreexl reads them; xlwt makes them in the import tests
     libfreexl-dev python3-xlwt
+    # a spreadsheet program that saves a workbook again, with its formulas' results, in the
+    # import tests
+    libreoffice-calc-nogui
     # a second process on the data file in the backup tests
     sqlite3
     # barcodes on the printed page, and reading them back in the tests

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ExchangeCommands.h"
 #include "OperationLog.h"
+#include "PasteRecognition.h"
 #include "PinyinWubi.h"
 
 #include <QFrame>
@@ -184,6 +185,15 @@ AddressBookWindow::AddressBookWindow(AddressBookKind kind, QWidget* parent, LogW
     }
     setTabOrder(previous, m_save);
     setTabOrder(m_save, m_exit);
+    // A line copied out of a chat fills the inputs once the user has seen what was understood.
+    // The codes follow a pasted name as they follow a typed one.
+    m_paste = PasteRecognition::button(
+        this, {edit(u"A02"_s), edit(u"A07"_s), edit(u"A06"_s), edit(u"A05"_s), edit(u"A09"_s), edit(u"B2"_s)},
+        [this] {
+            edit(u"A03"_s)->setText(GetBM(edit(u"A02"_s)->text(), CodeMode::Pinyin));
+            edit(u"A04"_s)->setText(GetBM(edit(u"A02"_s)->text(), CodeMode::Wubi));
+        });
+    buttons->insertWidget(2, m_paste);
 
     QVBoxLayout* listBody = nullptr;
     QFrame* listPanel = captionedPanel(this, texts.listCaption, QColor(0x80, 0, 0), listBody);

@@ -29,6 +29,8 @@ public:
     DataGrid* grid() const { return m_grid; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* exitButton() const { return m_exit; }
+    // "粘贴识别": the clipboard's line into the inputs.
+    QPushButton* pasteButton() const { return m_paste; }
     QAction* fetchAction() const { return m_fetch; }
     QAction* fetchAndDeleteAction() const { return m_fetchAndDelete; }
     QAction* deleteAction() const { return m_delete; }
@@ -61,6 +63,7 @@ private:
     DataGrid* m_grid = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_exit = nullptr;
+    QPushButton* m_paste = nullptr;
     QAction* m_fetch = nullptr;
     QAction* m_fetchAndDelete = nullptr;
     QAction* m_delete = nullptr;

@@ -425,7 +425,19 @@ int runImport(const ExchangeOptions& options, QTextStream& out, QTextStream& err
             headerNote =
                 u"标题行是第 %1 行，上面的行未导入。\nThe header is line %1; the lines above it were not imported.\n"_s
                     .arg(table.headerLine);
+        // A workbook whose first sheet is empty is read from the first sheet that has rows.
+        if (!read.note.isEmpty())
+            headerNote += read.note + u"\n"_s;
         const QStringList mapping = BookExchange::defaultMapping(options.book, table.header);
+        // The command line has no drop-downs: the file's header is what it goes by.
+        if (const QStringList missing = BookExchange::missingTargets(options.book, mapping);
+            !missing.isEmpty())
+            throw ZtError(
+                u"文件的标题行（第 %1 行）中没有能导入为“%2”的列。请把这一列的标题改为能识别的标题，"
+                "例如“%3”，再导入。\nNo column of the header (line %1) is imported as %2; "
+                "rename that column's header."_s.arg(table.headerLine)
+                    .arg(missing.first(),
+                         BookExchange::knownHeaderWords(options.book, missing.first(), 3).join(u"”“"_s)));
         for (qsizetype column = 0; column < table.header.size(); ++column) {
             if (mapping.value(column).isEmpty() && !table.header.at(column).trimmed().isEmpty())
                 leftOut << table.header.at(column).trimmed();

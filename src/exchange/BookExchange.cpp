@@ -2,6 +2,7 @@
 
 #include "AddressBook.h"
 #include "AddressBookStore.h"
+#include "AddressLine.h"
 #include "Db.h"
 #include "PinyinWubi.h"
 #include "WaybillStore.h"
@@ -52,6 +53,7 @@ enum class Role {
     SenderContact,
     SenderPostcode,
     ReverseAccount,
+    WholeLine, // name, telephone and address on one line, as a customer sends them in a chat
 };
 
 struct HeaderSet {
@@ -142,6 +144,11 @@ const QList<std::pair<QString, QList<HeaderSet>>>& headerSources()
           {Role::Province, {u"省份"_s}},
           {Role::City, {u"城市"_s}},
           {Role::District, {u"区县"_s, u"区/县"_s}}}},
+        // Order lists that keep what the customer pasted in the chat in one column (the
+        // receiver's block of 淘宝/拼多多 order details copied into a sheet, shops' own lists).
+        {u"整行粘贴的收件信息"_s,
+         {{Role::WholeLine,
+           {u"收件信息"_s, u"收货信息"_s, u"客户信息"_s, u"收件人信息"_s, u"收货人信息"_s, u"地址信息"_s}}}},
     };
     return sources;
 }
@@ -194,6 +201,8 @@ QString targetOfRole(ExchangeBook book, Role role)
         return waybills ? u"A18"_s : QString();
     case Role::ReverseAccount:
         return book == ExchangeBook::SenderUnits ? QString() : u"B3"_s;
+    case Role::WholeLine:
+        return kWholeLine;
     }
     return {};
 }
@@ -379,12 +388,31 @@ QMap<QString, QString> rowValues(ExchangeBook book, const QStringList& fields, c
     const QString city = values.take(kCityPart);
     const QString district = values.take(kDistrictPart);
     const QString street = values.take(kStreetPart);
+    const QString wholeLine = values.take(kWholeLine);
     if (!province.isEmpty() && !provinceColumn(book).isEmpty() &&
         values.value(provinceColumn(book)).isEmpty())
         values.insert(provinceColumn(book), province);
-    if (joinParts) {
-        const QString address = addressColumn(book);
+    const QString address = addressColumn(book);
+    if (joinParts)
         values.insert(address, joinedAddress({province, city, district, street}, values.value(address)));
+    // A pasted line fills the receiver's fields that no other column of the row filled.
+    const auto fill = [&values](const QString& column, const QString& value) {
+        if (!column.isEmpty() && !value.isEmpty() && values.value(column).isEmpty())
+            values.insert(column, value);
+    };
+    if (!wholeLine.isEmpty()) {
+        const ParsedAddress parsed = AddressLine::parse(wholeLine);
+        fill(targetOfRole(book, Role::Name), parsed.name);
+        fill(targetOfRole(book, Role::Mobile), parsed.mobile);
+        fill(targetOfRole(book, Role::Landline), parsed.landline);
+        fill(targetOfRole(book, Role::Postcode), parsed.postcode);
+        fill(address, parsed.address());
+        fill(provinceColumn(book), parsed.province);
+    } else if (!values.value(address).isEmpty() && !provinceColumn(book).isEmpty() &&
+               !mapping.contains(provinceColumn(book)) && !mapping.contains(kProvincePart)) {
+        // An address in one field, the file without a province column: the address names its
+        // province, for the book's province column.
+        fill(provinceColumn(book), AddressLine::parseAddress(values.value(address)).province);
     }
     return values;
 }
@@ -478,7 +506,8 @@ QList<ExchangeColumn> importTargets(ExchangeBook book)
     targets << ExchangeColumn{kProvincePart, u"省"_s + joined}
             << ExchangeColumn{kCityPart, u"市（并入地址）"_s}
             << ExchangeColumn{kDistrictPart, u"区/县（并入地址）"_s}
-            << ExchangeColumn{kStreetPart, u"街道/乡镇（并入地址）"_s};
+            << ExchangeColumn{kStreetPart, u"街道/乡镇（并入地址）"_s}
+            << ExchangeColumn{kWholeLine, kWholeLine};
     return targets;
 }
 
@@ -553,6 +582,9 @@ Table withHeaderAt(const Table& table, int record)
     moved.rows = table.rows.mid(record);
     moved.headerLine = table.headerLine + record;
     moved.fromSheet = table.fromSheet;
+    moved.sheets = table.sheets;
+    moved.sheet = table.sheet;
+    moved.note = table.note;
     if (table.fromSheet) {
         // A sheet's rows end at their last filled cell; the title row above was shorter.
         for (QStringList& row : moved.rows) {
@@ -586,6 +618,44 @@ QString repeatedTargetProblem(ExchangeBook book, const QStringList& header, cons
             .arg(header.value(second), title);
     }
     return {};
+}
+
+QStringList missingTargets(ExchangeBook book, const QStringList& mapping)
+{
+    const QStringList needed = isAddressBook(book) ? QStringList{u"A01"_s, u"A02"_s} : QStringList{u"A16"_s};
+    QStringList missing;
+    for (const QString& column : needed) {
+        // A pasted line gives the name; a row whose line has none is skipped as without one.
+        if (mapping.contains(column) ||
+            (column == targetOfRole(book, Role::Name) && mapping.contains(kWholeLine)))
+            continue;
+        for (const ExchangeColumn& target : importTargets(book)) {
+            if (target.column == column)
+                missing << target.title;
+        }
+    }
+    return missing;
+}
+
+QStringList knownHeaderWords(ExchangeBook book, const QString& targetTitle, int count)
+{
+    QString column;
+    for (const ExchangeColumn& target : importTargets(book)) {
+        if (target.title == targetTitle)
+            column = target.column;
+    }
+    QStringList words;
+    for (const auto& [source, sets] : headerSources()) {
+        for (const HeaderSet& set : sets) {
+            if (targetOfRole(book, set.role) != column)
+                continue;
+            for (const QString& word : set.words) {
+                if (words.size() < count && !words.contains(word))
+                    words << word;
+            }
+        }
+    }
+    return words;
 }
 
 QString knownHeadersMarkdown()
@@ -684,19 +754,8 @@ ImportResult importTable(ExchangeBook book, const Table& table, const QStringLis
 {
     if (table.rows.isEmpty())
         throw ZtError(u"文件只有标题行，没有可导入的数据。"_s);
-    const QList<ExchangeColumn> targets = importTargets(book);
-    const auto titleOf = [&targets](const QString& column) {
-        for (const ExchangeColumn& target : targets) {
-            if (target.column == column)
-                return target.title;
-        }
-        return column;
-    };
-    const QStringList needed = isAddressBook(book) ? QStringList{u"A01"_s, u"A02"_s} : QStringList{u"A16"_s};
-    for (const QString& column : needed) {
-        if (!mapping.contains(column))
-            throw ZtError(u"没有导入为“%1”的列，请在列的下拉框中选择。"_s.arg(titleOf(column)));
-    }
+    if (const QStringList missing = missingTargets(book, mapping); !missing.isEmpty())
+        throw ZtError(u"没有导入为“%1”的列，请在列的下拉框中选择。"_s.arg(missing.first()));
     if (const QString problem = repeatedTargetProblem(book, table.header, mapping); !problem.isEmpty())
         throw ZtError(problem);
     const bool joinParts = joinsAddressParts(mapping);

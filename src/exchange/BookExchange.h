@@ -34,6 +34,9 @@ inline const QString kProvincePart = QStringLiteral("省");
 inline const QString kCityPart = QStringLiteral("市");
 inline const QString kDistrictPart = QStringLiteral("区");
 inline const QString kStreetPart = QStringLiteral("街道");
+// A column of whole pasted lines ("张三 13800138000 广东省深圳市…"): parsed into the receiver's
+// name, telephone numbers, address and province, each filling what no other column filled.
+inline const QString kWholeLine = QStringLiteral("整行收件信息");
 
 QString bookName(ExchangeBook book);      // "客户档案", "单位档案", "快递单信息"
 QString importLogText(ExchangeBook book); // "导入客户档案" ...
@@ -72,6 +75,13 @@ Table withHeaderAt(const Table& table, int record);
 // The message for a mapping that imports two file columns as the same target ("第 2 列“手机”和
 // 第 5 列“联系手机”都导入为“收货方手机”…"), or an empty text when each target has one column.
 QString repeatedTargetProblem(ExchangeBook book, const QStringList& header, const QStringList& mapping);
+
+// The titles of the stored columns every row needs that no file column is imported as (the
+// receiver's name of a waybill; the code and name of an address book).
+QStringList missingTargets(ExchangeBook book, const QStringList& mapping);
+
+// The first few known headers that are imported as the target, for a message.
+QStringList knownHeaderWords(ExchangeBook book, const QString& targetTitle, int count);
 
 // The known headers of the three books as a Markdown page: per book, each target with the
 // headers that fill it. doc/import-headers.md holds it and a test keeps the two the same.

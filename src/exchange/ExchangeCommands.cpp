@@ -61,7 +61,7 @@ bool importBook(QWidget* parent, ExchangeBook book, LogWriter* log)
         return false;
     }
 
-    ImportWindow window(book, table, parent);
+    ImportWindow window(book, table, parent, path);
     if (window.exec() != QDialog::Accepted)
         return false;
     window.rememberMapping();

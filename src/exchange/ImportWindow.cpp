@@ -1,13 +1,16 @@
 #include "ImportWindow.h"
 
+#include "Db.h"
 #include "Dialogs.h"
 #include "SettingsStore.h"
+#include "TableFile.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -48,8 +51,8 @@ QHash<QString, QString> rememberedMapping(ExchangeBook book)
 
 } // namespace
 
-ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* parent)
-    : ModalWindow(parent), m_book(book), m_file(table)
+ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* parent, const QString& path)
+    : ModalWindow(parent), m_book(book), m_path(path)
 {
     setObjectName(u"ImportWindow"_s);
     setWindowTitle(u"导入%1"_s.arg(BookExchange::bookName(book)));
@@ -62,12 +65,21 @@ ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* paren
     m_headerRow->setAccessibleName(u"标题行"_s);
     m_headerRow->setPrefix(u"第 "_s);
     m_headerRow->setSuffix(u" 行"_s);
-    m_headerRow->setRange(table.headerLine,
-                          table.headerLine +
-                              int(qMin<qsizetype>(table.rows.size(), BookExchange::kHeaderSearchRows - 1)));
     auto* headerLabel = new QLabel(u"标题行(&H)："_s, this);
     headerLabel->setBuddy(m_headerRow);
     auto* headerLine = new QHBoxLayout;
+    // Hidden sheets are never offered; an empty one may be chosen and says so.
+    m_sheet = new QComboBox(this);
+    m_sheet->setAccessibleName(u"工作表"_s);
+    m_sheet->addItems(table.sheets);
+    m_sheet->setCurrentIndex(table.sheet);
+    auto* sheetLabel = new QLabel(u"工作表(&S)："_s, this);
+    sheetLabel->setBuddy(m_sheet);
+    const bool sheets = table.sheets.size() > 1 && !path.isEmpty();
+    sheetLabel->setVisible(sheets);
+    m_sheet->setVisible(sheets);
+    headerLine->addWidget(sheetLabel);
+    headerLine->addWidget(m_sheet);
     headerLine->addWidget(headerLabel);
     headerLine->addWidget(m_headerRow);
     headerLine->addWidget(new QLabel(u"上面的行不导入。"_s, this));
@@ -91,13 +103,39 @@ ImportWindow::ImportWindow(ExchangeBook book, const Table& table, QWidget* paren
     layout->addLayout(buttons);
     placeCentred(820, 520);
 
-    const int found = BookExchange::headerRecord(book, table);
-    m_headerRow->setValue(table.headerLine + found);
-    showHeaderAt(found);
+    showFile(table);
     connect(m_headerRow, &QSpinBox::valueChanged, this,
             [this](int line) { showHeaderAt(line - m_file.headerLine); });
+    connect(m_sheet, &QComboBox::activated, this, &ImportWindow::readSheet);
     connect(m_import, &QPushButton::clicked, this, &ImportWindow::acceptSoundMapping);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ImportWindow::showFile(const Table& table)
+{
+    m_file = table;
+    const int found = BookExchange::headerRecord(m_book, table);
+    const QSignalBlocker quiet(m_headerRow);
+    m_headerRow->setRange(table.headerLine,
+                          table.headerLine +
+                              int(qMin<qsizetype>(table.rows.size(), BookExchange::kHeaderSearchRows - 1)));
+    m_headerRow->setValue(table.headerLine + found);
+    showHeaderAt(found);
+}
+
+void ImportWindow::readSheet(int sheet)
+{
+    if (sheet == m_file.sheet)
+        return;
+    try {
+        Table table = TableFile::read(m_path, sheet);
+        if (table.rows.isEmpty())
+            throw ZtError(u"工作表“%1”只有标题行，没有可导入的数据。"_s.arg(m_sheet->itemText(sheet)));
+        showFile(table);
+    } catch (const ZtError& error) {
+        dialogs().error(this, u"工作表“%1”：%2"_s.arg(m_sheet->itemText(sheet), error.message()));
+        m_sheet->setCurrentIndex(m_file.sheet);
+    }
 }
 
 void ImportWindow::showHeaderAt(int record)
@@ -105,9 +143,10 @@ void ImportWindow::showHeaderAt(int record)
     m_table = BookExchange::withHeaderAt(m_file, record);
     const QStringList& header = m_table.header;
     const qsizetype shown = qMin<qsizetype>(m_table.rows.size(), kPreviewRows);
-    m_note->setText(u"共 %1 行数据，下面是前 %2 行。请在每列上方选择该列导入为哪一项，"
-                    "不需要的列选“不导入”。"_s.arg(m_table.rows.size())
-                        .arg(shown));
+    const QString sheetNote = m_file.note.isEmpty() ? QString() : m_file.note + u'\n';
+    m_note->setText(sheetNote + u"共 %1 行数据，下面是前 %2 行。请在每列上方选择该列导入为哪一项，"
+                                "不需要的列选“不导入”。"_s.arg(m_table.rows.size())
+                                    .arg(shown));
 
     // The remembered choice of a header wins over the known headers, so a correction the user
     // made once stays for the next file from the same shop.

@@ -14,6 +14,11 @@ struct Table {
     // A sheet of a workbook, whose rows end where their last filled cell is: a row shorter than
     // the header is not ragged, its missing cells are empty.
     bool fromSheet = false;
+    // The visible sheets of a workbook (empty for a text file), the one read, and a note for the
+    // user about the choice ("第一个工作表“Sheet1”是空的…").
+    QStringList sheets{};
+    int sheet = 0;
+    QString note{};
 };
 
 // What a table file may hold when it is read, so that a damaged or hostile file gets a message

@@ -20,7 +20,7 @@ QString filter()
            "CSV 文件 (*.csv);;Unicode 文本 (*.txt)"_s;
 }
 
-Table read(const QString& path)
+Table read(const QString& path, int sheet)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo(path).isDir())
@@ -44,7 +44,7 @@ Table read(const QString& path)
     Table table;
     if (start.startsWith("PK\x03\x04")) {
         file.close();
-        table = XlsxFile::read(path);
+        table = XlsxFile::read(path, sheet);
     } else if (start.startsWith("\xD0\xCF\x11\xE0")) {
         // The old .xls format and an encrypted workbook are both compound documents; the
         // reader tells them apart.

@@ -13,7 +13,9 @@ QString filter();
 
 // Reads a CSV or XLSX file. A file that is missing, empty, of another kind, damaged,
 // password-protected or without a header row raises ZtError with a message for the user.
-Table read(const QString& path);
+// A workbook's sheet may be chosen (the visible ones counted from 0); without one the first
+// visible sheet that has rows is read.
+Table read(const QString& path, int sheet = -1);
 
 // Writes an XLSX file when the name ends in .xlsx, otherwise a CSV file. Raises ZtError.
 void write(const QString& path, const Table& table);

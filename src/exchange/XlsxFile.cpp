@@ -308,60 +308,76 @@ bool uses1904Dates(zip_t* archive)
     return false;
 }
 
-// The member that holds the first sheet, as the workbook lists its sheets.
-QString firstSheetMember(zip_t* archive)
+// A sheet as the workbook lists it.
+struct SheetEntry {
+    QString name;
+    QString member;
+    bool hidden = false;
+};
+
+// The sheets of the workbook in their order, with the members that hold them.
+QList<SheetEntry> sheetEntries(zip_t* archive)
 {
     bool found = false;
     const QByteArray workbook = member(archive, u"xl/workbook.xml"_s, &found);
     if (!found)
         throw ZtError(damaged(u"没有 workbook.xml"_s));
-    QString relation;
+    QList<SheetEntry> sheets;
+    QStringList relations;
     QXmlStreamReader xml(workbook);
-    while (!xml.atEnd() && relation.isEmpty()) {
+    while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"sheet"_s) {
+            SheetEntry sheet;
+            sheet.name = xml.attributes().value(u"name"_s).toString();
+            const QStringView state = xml.attributes().value(u"state"_s);
+            sheet.hidden = state == u"hidden"_s || state == u"veryHidden"_s;
+            QString relation;
             for (const QXmlStreamAttribute& attribute : xml.attributes()) {
                 if (attribute.name() == u"id"_s)
                     relation = attribute.value().toString();
             }
+            sheets << sheet;
+            relations << relation;
         }
     }
-    const QByteArray relations = member(archive, u"xl/_rels/workbook.xml.rels"_s);
-    QXmlStreamReader rels(relations);
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(member(archive, u"xl/_rels/workbook.xml.rels"_s));
     while (!rels.atEnd()) {
         rels.readNext();
-        if (rels.isStartElement() && rels.name() == u"Relationship"_s &&
-            rels.attributes().value(u"Id"_s) == relation) {
+        if (rels.isStartElement() && rels.name() == u"Relationship"_s) {
             const QString target = rels.attributes().value(u"Target"_s).toString();
-            return target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
+            targets.insert(rels.attributes().value(u"Id"_s).toString(),
+                           target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target);
         }
     }
-    return u"xl/worksheets/sheet1.xml"_s;
+    for (qsizetype index = 0; index < sheets.size(); ++index)
+        sheets[index].member =
+            targets.value(relations.at(index), u"xl/worksheets/sheet%1.xml"_s.arg(index + 1));
+    if (sheets.isEmpty())
+        sheets << SheetEntry{u"Sheet1"_s, u"xl/worksheets/sheet1.xml"_s, false};
+    return sheets;
 }
 
-} // namespace
-
-Table read(const QString& path)
+// The row number of a cell reference such as "AB12".
+QString rowOf(QStringView reference)
 {
-    int errorCode = 0;
-    Zip archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
-    if (!archive)
-        throw ZtError(damaged(u"不是完整的压缩包"_s));
-    if (zip_name_locate(archive.get(), "xl/workbook.xml", 0) < 0) {
-        const QString other = otherFormat(archive.get(), path);
-        if (!other.isEmpty())
-            throw ZtError(other);
-    }
+    qsizetype at = 0;
+    while (at < reference.size() && reference.at(at).isLetter())
+        ++at;
+    return reference.mid(at).toString();
+}
 
-    const QStringList strings = sharedStrings(member(archive.get(), u"xl/sharedStrings.xml"_s));
-    const QList<CellStyle> styles = cellStyles(member(archive.get(), u"xl/styles.xml"_s));
-    const QString sheetName = firstSheetMember(archive.get());
-    const QDate base = dateBase(uses1904Dates(archive.get()));
+// One sheet as a table. A formula whose result the file does not hold (files made by programs
+// that write formulas without calculating them) raises ZtError naming its cell: its value
+// cannot be known.
+Table readSheet(zip_t* archive, const SheetEntry& entry, const QStringList& strings,
+                const QList<CellStyle>& styles, const QDate& base)
+{
     bool found = false;
-    const QByteArray sheet = member(archive.get(), sheetName, &found);
+    const QByteArray sheet = member(archive, entry.member, &found);
     if (!found)
         throw ZtError(damaged(u"没有工作表"_s));
-
     // The cells of the row being read that hold something, with their columns. A row is stored
     // as wide as the header, or as its last cell that holds something when that lies further
     // right; cells that hold nothing are never stored for themselves, so a file of a few cells
@@ -419,16 +435,24 @@ Table read(const QString& path)
         QString value;
         QString inlineText;
         bool hasInline = false;
+        bool formula = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"v"_s)
                 value = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"f"_s)
+                formula = true;
             else if (xml.isStartElement() && xml.name() == u"is"_s) {
                 inlineText = stringItem(xml);
                 hasInline = true;
             } else if (xml.isEndElement() && xml.name() == u"c"_s)
                 break;
         }
+        if (formula && value.isEmpty() && !hasInline && type != u"str"_s)
+            throw ZtError(
+                u"工作表“%1”第 %2 行的单元格 %3 是公式，文件中没有保存它的计算结果，无法知道它的值。"
+                "请在表格程序中打开这个文件、保存后再导入。"_s.arg(entry.name, rowOf(reference),
+                                                                   reference.toString()));
         QString text;
         if (type == u"s"_s) {
             bool ok = false;
@@ -451,6 +475,54 @@ Table read(const QString& path)
     if (xml.hasError())
         throw ZtError(damaged(xml.errorString()));
     table.fromSheet = true;
+    return table;
+}
+
+} // namespace
+
+Table read(const QString& path, int sheet)
+{
+    int errorCode = 0;
+    Zip archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
+    if (!archive)
+        throw ZtError(damaged(u"不是完整的压缩包"_s));
+    if (zip_name_locate(archive.get(), "xl/workbook.xml", 0) < 0) {
+        const QString other = otherFormat(archive.get(), path);
+        if (!other.isEmpty())
+            throw ZtError(other);
+    }
+
+    const QStringList strings = sharedStrings(member(archive.get(), u"xl/sharedStrings.xml"_s));
+    const QList<CellStyle> styles = cellStyles(member(archive.get(), u"xl/styles.xml"_s));
+    const QDate base = dateBase(uses1904Dates(archive.get()));
+
+    // Hidden sheets hold lists for drop-downs and the like, never the table to import.
+    QList<SheetEntry> visible;
+    for (const SheetEntry& entry : sheetEntries(archive.get())) {
+        if (!entry.hidden)
+            visible << entry;
+    }
+    if (visible.isEmpty())
+        throw ZtError(u"工作簿中没有可以看到的工作表（所有工作表都已隐藏）。"_s);
+
+    int chosen = sheet >= 0 && sheet < visible.size() ? sheet : 0;
+    Table table = readSheet(archive.get(), visible.at(chosen), strings, styles, base);
+    if (sheet < 0 && table.header.isEmpty()) {
+        // A workbook saved with an empty first sheet: the first sheet that has rows, said so.
+        for (qsizetype index = 1; index < visible.size(); ++index) {
+            Table other = readSheet(archive.get(), visible.at(index), strings, styles, base);
+            if (!other.header.isEmpty()) {
+                chosen = int(index);
+                table = std::move(other);
+                table.note = u"第一个工作表“%1”是空的，读取的是工作表“%2”。"_s.arg(visible.first().name,
+                                                                                   visible.at(index).name);
+                break;
+            }
+        }
+    }
+    for (const SheetEntry& entry : std::as_const(visible))
+        table.sheets << entry.name;
+    table.sheet = chosen;
     return table;
 }
 

@@ -8,6 +8,7 @@
 #include "Db.h"
 #include "Dialogs.h"
 #include "GoodsMemory.h"
+#include "PasteRecognition.h"
 #include "RecordList.h"
 #include "RecordPrinting.h"
 #include "WaybillStore.h"
@@ -142,7 +143,7 @@ void WaybillEntryWindow::buildInputs()
     upper->setFixedHeight(kPanelTop + 152);
     auto* caption =
         new QLabel(u"增加信息       注意:信息输入完毕后,点击确定按钮保存后,可以预览或打印!!"_s, upper);
-    caption->setGeometry(8, 6, 560, 25);
+    caption->setGeometry(8, 6, 500, 25);
     m_save = focusButton(u"保存(&O)"_s, upper);
     m_save->setGeometry(600, 6, 75, 25);
     m_exit = focusButton(u"退出"_s, upper);
@@ -175,6 +176,11 @@ void WaybillEntryWindow::buildInputs()
             }
         }
     }
+    // A line copied out of a chat fills the receiver's inputs once the user has seen it.
+    m_paste = PasteRecognition::button(
+        this, {edit(u"A16"_s), edit(u"A04"_s), edit(u"A03"_s), edit(u"A01"_s), edit(u"A17"_s), edit(u"B2"_s)},
+        {}, upper);
+    m_paste->setGeometry(518, 6, 75, 25);
     layout()->addWidget(upper);
 
     // Enter moves on in every input but the two names (the lookups take it) and the goods.

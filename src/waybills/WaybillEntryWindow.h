@@ -45,6 +45,8 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* exitButton() const { return m_exit; }
     QPushButton* printButton() const { return m_print; }
+    // "粘贴识别": the clipboard's line into the receiver's inputs.
+    QPushButton* pasteButton() const { return m_paste; }
     QCheckBox* previewBox() const { return m_preview; }
 
     void reloadList();  // reloads the record list, newest first
@@ -87,5 +89,6 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_exit = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_paste = nullptr;
     QCheckBox* m_preview = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "SenderBookWindow.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void regeneratePinyinReplacesStoredCodesAfterConfirmation_data();
     void regeneratePinyinReplacesStoredCodesAfterConfirmation();
     void databaseErrorKeepsTheInputs();
+    void pastedLineFillsTheInputsWhenAgreed_data();
+    void pastedLineFillsTheInputsWhenAgreed();
 };
 
 void TestAddressBookForms::enterWalksTheInputsToSave_data()
@@ -475,6 +479,36 @@ void TestAddressBookForms::regeneratePinyinReplacesStoredCodesAfterConfirmation(
              (QList<QStringList>{{u"K1"_s, u"XMLJMY"_s}, {u"K2"_s, u"LCY"_s}, {u"K3"_s, u"ZS"_s}}));
     QCOMPARE(log.written, (QStringList{u"重新生成拼音码"_s, u"重新生成拼音码"_s}));
     QCOMPARE(dialogs.texts(u"message"_s).last(), u"已重新生成拼音码，1条记录有改动。"_s);
+}
+
+void TestAddressBookForms::pastedLineFillsTheInputsWhenAgreed_data()
+{
+    addKinds();
+}
+
+void TestAddressBookForms::pastedLineFillsTheInputsWhenAgreed()
+{
+    QFETCH(AddressBookKind, kind);
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    auto form = openForm(kind);
+    QVERIFY(form);
+    QGuiApplication::clipboard()->setText(u"上海 上海市 浦东新区 世纪大道100号 赵六 13900139000"_s);
+    // Declined, nothing changes; agreed, the inputs hold what was shown.
+    dialogs.answers.enqueue(false);
+    form->pasteButton()->click();
+    QCOMPARE(inputTexts(*form), QStringList(form->book().columns.size()));
+    dialogs.answers.enqueue(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    // The shortcut presses the button as a click shown on screen, a moment later.
+    QTRY_COMPARE(dialogs.count(u"question"_s), 2);
+    QCOMPARE(form->edit(u"A02"_s)->text(), u"赵六"_s);
+    QCOMPARE(form->edit(u"A07"_s)->text(), u"13900139000"_s);
+    QCOMPARE(form->edit(u"A05"_s)->text(), u"上海市浦东新区世纪大道100号"_s);
+    // The codes follow the name as when it is typed.
+    QCOMPARE(form->edit(u"A03"_s)->text(), u"ZL"_s);
+    if (kind == AddressBookKind::Customers)
+        QCOMPARE(form->edit(u"B2"_s)->text(), u"上海市"_s);
 }
 
 ZT_TEST(TestAddressBookForms)

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void exportWritesTheBookAndLogs();
     void badArguments_data();
     void badArguments();
+    void failedImportChangesNothing_data();
     void failedImportChangesNothing();
     void importWithARefusedLogRowStoresNothing();
     void outputsOfTheProgramsOwnFilesRefused_data();
@@ -117,18 +118,35 @@ void TestExchangeCommands::badArguments()
     QVERIFY2(outcome.err.startsWith(message), qPrintable(outcome.err));
 }
 
+void TestExchangeCommands::failedImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("damaged workbook")
+        << u"orders.xlsx"_s << QByteArray("PK\x03\x04 cut off here") << u"已损坏"_s;
+    // The command line has no drop-downs to choose a column with: it says which header to use.
+    QTest::newRow("no receiver column")
+        << u"orders.csv"_s << QByteArray("单号,手机\r\nT1,13800138000\r\n")
+        << u"文件的标题行（第 1 行）中没有能导入为“收货方名称”的列。请把这一列的标题改为能识别的标题，例如“"_s;
+}
+
 void TestExchangeCommands::failedImportChangesNothing()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     TestFolder folder;
-    const QString file = folder.file(u"orders.xlsx"_s);
-    QFile damaged(file);
-    QVERIFY(damaged.open(QIODevice::WriteOnly));
-    damaged.write("PK\x03\x04 cut off here");
-    damaged.close();
+    const QString file = folder.file(name);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(bytes);
+    written.close();
     const Outcome outcome =
         runCommand({u"import"_s, u"--book"_s, u"waybills"_s, file, u"--program-dir"_s, folder.path()});
     QCOMPARE(outcome.code, int(CommandLine::DataProblem));
-    QVERIFY2(outcome.err.contains(u"已损坏"_s) && outcome.err.contains(u"快递单信息没有改变"_s),
+    QVERIFY2(outcome.err.contains(message) && outcome.err.contains(u"快递单信息没有改变"_s) &&
+                 !outcome.err.contains(u"下拉"_s),
              qPrintable(outcome.err));
     QCOMPARE(scalar(u"select count(*) from kddinfo"_s).toInt(), 0);
     QVERIFY(logTexts().isEmpty());

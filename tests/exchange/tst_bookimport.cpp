@@ -54,6 +54,8 @@ private Q_SLOTS:
     void refusedBeforeWriting();
     void twoColumnsForOneTargetAreRefused();
     void streetPartIsJoined();
+    void pastedLinesFillTheReceiver_data();
+    void pastedLinesFillTheReceiver();
     void headerPageMatchesTheHeaderTable();
     void headerRowIsFoundAmongTheFirstRows_data();
     void headerRowIsFoundAmongTheFirstRows();
@@ -162,6 +164,37 @@ void TestBookImport::addressPartsAreJoined()
     QCOMPARE(importAsMapped(ExchangeBook::Waybills, table).imported, 1);
     QCOMPARE(rows(u"select A16, A01, B2 from kddinfo"_s),
              (QList<QStringList>{{u"张三"_s, address, province}}));
+}
+
+void TestBookImport::pastedLinesFillTheReceiver_data()
+{
+    QTest::addColumn<Table>("table");
+    QTest::addColumn<QStringList>("stored"); // A16 A04 A03 A01 B2
+    QTest::newRow("whole line") << Table{{u"收件信息"_s, u"商品名称"_s},
+                                         {{u"张三 13800138000 广东省深圳市南山区粤海街道科技园路1号"_s,
+                                           u"毛巾"_s}}}
+                                << QStringList{u"张三"_s, u"13800138000"_s, u""_s,
+                                               u"广东省深圳市南山区粤海街道科技园路1号"_s, u"广东省"_s};
+    // A column of its own wins over the line's part.
+    QTest::newRow("name column beside the line")
+        << Table{{u"收件人"_s, u"收货人信息"_s},
+                 {{u"王五"_s, u"李四，139-1234-5678，浙江 杭州 西湖区 文三路90号"_s}}}
+        << QStringList{u"王五"_s, u"13912345678"_s, u""_s, u"浙江省杭州市西湖区文三路90号"_s, u"浙江省"_s};
+    QTest::newRow("doubled municipality, landline")
+        << Table{{u"地址信息"_s}, {{u"北京市北京市朝阳区建国路1号 赵六 010-88886666"_s}}}
+        << QStringList{u"赵六"_s, u""_s, u"010-88886666"_s, u"北京市朝阳区建国路1号"_s, u"北京市"_s};
+    QTest::newRow("one-field address fills the province")
+        << Table{{u"收件人"_s, u"收货地址"_s}, {{u"张三"_s, u"深圳市南山区科技园路1号"_s}}}
+        << QStringList{u"张三"_s, u""_s, u""_s, u"深圳市南山区科技园路1号"_s, u"广东省"_s};
+}
+
+void TestBookImport::pastedLinesFillTheReceiver()
+{
+    QFETCH(Table, table);
+    QFETCH(QStringList, stored);
+    TestFolder folder;
+    QCOMPARE(importAsMapped(ExchangeBook::Waybills, table).imported, 1);
+    QCOMPARE(rows(u"select A16, A04, A03, A01, B2 from kddinfo"_s), (QList<QStringList>{stored}));
 }
 
 void TestBookImport::codesAreComputedAsTheWindowDoesAndDuplicatesSkipped()

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void chosenMappingIsRememberedPerBook();
     void twoColumnsForOneFieldAreRefused();
     void headerRowIsFoundAndMayBeChosen();
+    void sheetMayBeChosen();
     void importFromTheCustomerBookWindow();
     void largeImportShowsProgressAndCancelLeavesNothing();
     void exportFromTheCustomerBookWindow();
@@ -136,6 +138,61 @@ void TestImportWindow::headerRowIsFoundAndMayBeChosen()
              qPrintable(dialogs.texts(u"question"_s).first()));
     QCOMPARE(rows(u"select A16, A04 from kddinfo order by A04"_s),
              (QList<QStringList>{{u"张三"_s, u"13800138000"_s}, {u"李四"_s, u"13900139000"_s}}));
+}
+
+void TestImportWindow::sheetMayBeChosen()
+{
+    TestFolder folder;
+    RecordingDialogs dialogs;
+    TableLog log;
+    // Saved by openpyxl: an empty first sheet, a hidden one, then two sheets of orders.
+    const QString path = folder.file(u"sheets.xlsx"_s);
+    QProcess python;
+    // The system's Python holds Debian's openpyxl; another one earlier on the path may not.
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+book.active.title = "说明"
+hidden = book.create_sheet("快递公司")
+hidden.sheet_state = "hidden"
+hidden.append(["收件人"])
+hidden.append(["顺丰"])
+for title, name in (("上午", "张三"), ("下午", "李四")):
+    sheet = book.create_sheet(title)
+    sheet.append(["收件人", "手机"])
+    sheet.append([name, "13800138000"])
+book.save(sys.argv[1])
+)"_s,
+                                         path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    dialogs.fileNames.enqueue(path);
+    bool sawWindow = false;
+    whenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<ImportWindow*>(modal);
+        QVERIFY(window);
+        sawWindow = true;
+        QComboBox* sheet = window->sheetChoice();
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->count(), 3);
+        QCOMPARE(sheet->currentText(), u"上午"_s);
+        QCOMPARE(window->preview()->item(1, 0)->text(), u"张三"_s);
+        // The empty sheet, chosen, says so and the window stays on the sheet it showed.
+        sheet->setCurrentIndex(0);
+        emit sheet->activated(0);
+        QCOMPARE(dialogs.texts(u"error"_s).size(), 1);
+        QVERIFY2(dialogs.texts(u"error"_s).first().startsWith(u"工作表“说明”："_s),
+                 qPrintable(dialogs.texts(u"error"_s).first()));
+        QCOMPARE(sheet->currentIndex(), 1);
+        sheet->setCurrentIndex(2);
+        emit sheet->activated(2);
+        QCOMPARE(window->preview()->item(1, 0)->text(), u"李四"_s);
+        window->importButton()->click();
+    });
+    QWidget parent;
+    QVERIFY(ExchangeCommands::importBook(&parent, ExchangeBook::Waybills, &log));
+    QVERIFY(sawWindow);
+    QCOMPARE(rows(u"select A16 from kddinfo"_s), (QList<QStringList>{{u"李四"_s}}));
 }
 
 void TestImportWindow::importFromTheCustomerBookWindow()

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -21,10 +22,10 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 // The message of the error that reading the file raises; empty when it reads.
-QString readError(const QString& path)
+QString readError(const QString& path, int sheet = -1)
 {
     try {
-        TableFile::read(path);
+        TableFile::read(path, sheet);
     } catch (const ZtError& error) {
         return error.message();
     }
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void xlsxOfAnotherProgramReadsAsShown();
     void workbookOf1904DateSystem();
     void oldExcelWorkbookReads();
+    void hiddenAndEmptySheetsAreLeftOut();
+    void formulaWithoutItsResultIsNamed();
     void badFilesGiveAClearMessage_data();
     void badFilesGiveAClearMessage();
     void foreignAndHostileFilesAreRefused_data();
@@ -284,6 +287,71 @@ book.save(sys.argv[1])
                  {u"收件人"_s, u"手机"_s, u"日期"_s, u"邮编"_s, u"数量"_s, u"条型码"_s},
                  {u"张三"_s, u"13800138000"_s, u"2026-12-01"_s, u"010100"_s, u"2.5"_s, u"6901234567892"_s},
                  {u"李四"_s, u"13900139000"_s}}));
+}
+
+void TestTableFiles::hiddenAndEmptySheetsAreLeftOut()
+{
+    TestFolder folder;
+    const QString path = folder.file(u"sheets.xlsx"_s);
+    // An empty first sheet, a hidden sheet of drop-down lists before the orders.
+    runPython(uR"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+book.active.title = "空"
+hidden = book.create_sheet("下拉列表")
+hidden.sheet_state = "hidden"
+hidden.append(["收件人"])
+hidden.append(["藏"])
+orders = book.create_sheet("订单")
+orders.append(["收件人", "手机"])
+orders.append(["张三", "13800138000"])
+book.save(sys.argv[1])
+)"_s,
+              path);
+    if (QTest::currentTestFailed())
+        return;
+    const Table table = TableFile::read(path);
+    QCOMPARE(table.header, (QStringList{u"收件人"_s, u"手机"_s}));
+    QCOMPARE(table.rows, (QList<QStringList>{{u"张三"_s, u"13800138000"_s}}));
+    QCOMPARE(table.sheets, (QStringList{u"空"_s, u"订单"_s}));
+    QCOMPARE(table.sheet, 1);
+    QCOMPARE(table.note, u"第一个工作表“空”是空的，读取的是工作表“订单”。"_s);
+    // Chosen on purpose, the empty sheet has nothing to import.
+    QVERIFY(readError(path, 0).contains(u"没有内容"_s));
+    QCOMPARE(TableFile::read(path, 1).note, QString());
+}
+
+void TestTableFiles::formulaWithoutItsResultIsNamed()
+{
+    TestFolder folder;
+    const QString path = folder.file(u"formula.xlsx"_s);
+    // openpyxl writes formulas without calculating them, as some shop programs do.
+    runPython(uR"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+book.active.title = "订单"
+book.active.append(["收件人", "手机", "全名"])
+book.active.append(["张三", "13800138000", "=A2&B2"])
+book.save(sys.argv[1])
+)"_s,
+              path);
+    if (QTest::currentTestFailed())
+        return;
+    const QString error = readError(path);
+    QVERIFY2(error.contains(u"工作表“订单”第 2 行的单元格 C2 是公式，文件中没有保存它的计算结果"_s),
+             qPrintable(error));
+
+    // Saved again by a spreadsheet program, the formula's result is in the file and is read.
+    const QString office = QStandardPaths::findExecutable(u"soffice"_s);
+    if (office.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    const QString saved = folder.file(u"saved"_s);
+    QProcess convert;
+    convert.start(office, {u"--headless"_s, u"-env:UserInstallation=file://"_s + folder.file(u"profile"_s),
+                           u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s, saved, path});
+    QVERIFY(convert.waitForFinished(120000));
+    QCOMPARE(TableFile::read(saved + u"/formula.xlsx"_s).rows,
+             (QList<QStringList>{{u"张三"_s, u"13800138000"_s, u"张三13800138000"_s}}));
 }
 
 void TestTableFiles::badFilesGiveAClearMessage_data()

@@ -4,6 +4,7 @@
 #include "GoodsMemory.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void awkwardInputIsStoredAsTypedAndFetchedBack();
     void fetchThenSaveMakesADatedCopy();
     void fetchOnAnEmptyListEmptiesTheInputs();
+    void pastedLineFillsTheReceiverWhenAgreed_data();
+    void pastedLineFillsTheReceiverWhenAgreed();
     void deleteTheCurrentRecord_data();
     void deleteTheCurrentRecord();
     void deleteOnAnEmptyListDoesNothing_data();
@@ -540,6 +543,36 @@ void TestEntryWindow::nameLabelsOpenTheBooks()
     QCOMPARE(opened, window);
     QCOMPARE(logBefore, QStringList());
     QCOMPARE(logTexts(), QStringList{logged});
+}
+
+void TestEntryWindow::pastedLineFillsTheReceiverWhenAgreed_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
+void TestEntryWindow::pastedLineFillsTheReceiverWhenAgreed()
+{
+    QFETCH(bool, agreed);
+    EntryFixture f;
+    QVERIFY(f.open());
+    f.form->edit(u"A03"_s)->setText(u"0571-1234567"_s);
+    QGuiApplication::clipboard()->setText(
+        u"收货人：张三，手机：138-0013-8000，广东 深圳 南山区 科技园路1号"_s);
+    f.dialogs.answers.enqueue(agreed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    // What was understood is shown before anything changes (the shortcut presses the button as
+    // a click shown on screen, a moment later).
+    QTRY_COMPARE(f.dialogs.texts(u"question"_s).size(), 1);
+    QVERIFY2(f.dialogs.texts(u"question"_s).first().contains(u"姓名：张三\n手机：13800138000"_s),
+             qPrintable(f.dialogs.texts(u"question"_s).first()));
+    const QStringList columns{u"A16"_s, u"A04"_s, u"A01"_s, u"B2"_s, u"A03"_s};
+    const QStringList filled{u"张三"_s, u"13800138000"_s, u"广东省深圳市南山区科技园路1号"_s, u"广东省"_s,
+                             u"0571-1234567"_s};
+    for (qsizetype index = 0; index < columns.size(); ++index)
+        QCOMPARE(f.form->edit(columns.at(index))->text(),
+                 agreed || index == columns.size() - 1 ? filled.at(index) : QString());
 }
 
 ZT_TEST(TestEntryWindow)
