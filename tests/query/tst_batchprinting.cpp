@@ -76,6 +76,16 @@ QStringList receiversOnPages(const QString& file)
     return names;
 }
 
+// Records 1 to count, each receiver named after its serial, spread over the first ten days of
+// the month the query searches.
+void seedNumbered(int count)
+{
+    Db::Transaction transaction;
+    for (int serial = 1; serial <= count; ++serial)
+        seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
+    transaction.commit();
+}
+
 } // namespace
 
 // Printing every marked record of the result with one template: one job of one page per
@@ -390,12 +400,7 @@ void TestBatchPrinting::longResultPrintsEveryMarkedRecordOnce()
     PrintedPdf output;
     // More records than the list reads at first, each with its serial as its barcode.
     constexpr int kRecords = 450;
-    {
-        Db::Transaction transaction;
-        for (int serial = 1; serial <= kRecords; ++serial)
-            seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
-        transaction.commit();
-    }
+    seedNumbered(kRecords);
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     DataGrid* grid = f.form->grid();
@@ -466,12 +471,7 @@ void TestBatchPrinting::recordsBelowTheListPrintPageByPage()
     QueryFixture f;
     PrintedPdf output;
     constexpr int kRecords = 700;
-    {
-        Db::Transaction transaction;
-        for (int serial = 1; serial <= kRecords; ++serial)
-            seedDated(serial, u"收货%1"_s.arg(serial), QDate(2026, 12, 1 + serial % 10));
-        transaction.commit();
-    }
+    seedNumbered(kRecords);
     QVERIFY(f.open());
     QTest::mouseClick(f.form->queryButton(), Qt::LeftButton);
     // The list has read only its first rows; the record of serial 500, among them, is unmarked.
