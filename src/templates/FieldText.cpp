@@ -18,13 +18,7 @@ constexpr double kUnitsPerPixel = FieldText::kLayoutDotsPerInch / ReportUnits::k
 // A device of the layout resolution, for fonts measured at it.
 const QPaintDevice* layoutDevice()
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_Mono);
-        const int dotsPerMetre = qRound(FieldText::kLayoutDotsPerInch / 0.0254);
-        image.setDotsPerMeterX(dotsPerMetre);
-        image.setDotsPerMeterY(dotsPerMetre);
-        return image;
-    }();
+    static const QImage device = FieldText::measuringDevice(FieldText::kLayoutDotsPerInch);
     return &device;
 }
 
@@ -37,6 +31,15 @@ QStringList paragraphsOf(const QString& text)
 }
 
 } // namespace
+
+QImage FieldText::measuringDevice(double dotsPerInch)
+{
+    QImage image(1, 1, QImage::Format_Mono);
+    const int dotsPerMetre = qRound(dotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    return image;
+}
 
 FieldText::FieldText(const QString& text, const QFont& font, const QSizeF& box, TextFit fit)
     : m_paragraphTexts(paragraphsOf(text)), m_box(box * kUnitsPerPixel), m_fit(fit)

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
     // Shrinking goes down in half points and never below this size.
     static constexpr double kSmallestPointSize = 5;
     static constexpr double kShrinkStep = 0.5;
+
+    // A one-pixel image of the given resolution, for fonts measured at it.
+    static QImage measuringDevice(double dotsPerInch);
 
     // The text in font (its point size, face and style) for a box of report pixels.
     FieldText(const QString& text, const QFont& font, const QSizeF& box, TextFit fit);

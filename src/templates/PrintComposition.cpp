@@ -1,6 +1,7 @@
 #include "PrintComposition.h"
 
 #include "BarcodeDrawing.h"
+#include "FieldText.h"
 #include "Fonts.h"
 #include "SpacedText.h"
 
@@ -162,13 +163,7 @@ std::optional<PlacedItem> placeText(const TemplatePage& page, const TemplateElem
 int spacedTextWidth(const QFont& font, const QString& text, int charSpacing)
 {
     // A device of the report's own resolution, so the width is in report pixels.
-    static const QImage reportDevice = [] {
-        QImage image(1, 1, QImage::Format_Mono);
-        const int dotsPerMetre = qRound(ReportUnits::kPixelsPerInch / 0.0254);
-        image.setDotsPerMeterX(dotsPerMetre);
-        image.setDotsPerMeterY(dotsPerMetre);
-        return image;
-    }();
+    static const QImage reportDevice = FieldText::measuringDevice(ReportUnits::kPixelsPerInch);
     return int(std::ceil(SpacedText::measure(font, &reportDevice, text, charSpacing).width()));
 }
 

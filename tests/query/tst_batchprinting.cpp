@@ -76,6 +76,19 @@ QStringList receiversOnPages(const QString& file)
     return names;
 }
 
+// The serial in the receiver's name (收货<serial>) on each page of the file, in order.
+QStringList numbersOnPages(const QString& file)
+{
+    QStringList numbers;
+    for (const PdfText::Page& page : PdfText::read(file)) {
+        const QStringList words = page.texts();
+        const auto receiver = std::find_if(words.cbegin(), words.cend(),
+                                           [](const QString& word) { return word.startsWith(u"收货"_s); });
+        numbers << (receiver == words.cend() ? QString() : receiver->mid(2));
+    }
+    return numbers;
+}
+
 // Records 1 to count, each receiver named after its serial, spread over the first ten days of
 // the month the query searches.
 void seedNumbered(int count)
@@ -434,13 +447,7 @@ void TestBatchPrinting::longResultPrintsEveryMarkedRecordOnce()
     templateItem(f.form.get(), u"示例快递"_s)->trigger();
 
     // Every marked record still there is printed once, newest first.
-    QStringList barcodes;
-    for (const PdfText::Page& page : PdfText::read(output.file)) {
-        const QStringList words = page.texts();
-        const auto receiver = std::find_if(words.cbegin(), words.cend(),
-                                           [](const QString& word) { return word.startsWith(u"收货"_s); });
-        barcodes << (receiver == words.cend() ? QString() : receiver->mid(2));
-    }
+    const QStringList barcodes = numbersOnPages(output.file);
     QStringList expected;
     for (int serial = kRecords; serial >= 1; --serial) {
         if (serial != kRecords && serial != kRecords - 5 && serial != 100 && serial != 50)
@@ -507,13 +514,7 @@ void TestBatchPrinting::recordsBelowTheListPrintPageByPage()
     f.dialogs.onProgress = {};
     QCOMPARE(f.dialogs.texts(u"error"_s).join(u'|'), QString());
 
-    QStringList barcodes;
-    for (const PdfText::Page& page : PdfText::read(output.file)) {
-        const QStringList words = page.texts();
-        const auto receiver = std::find_if(words.cbegin(), words.cend(),
-                                           [](const QString& word) { return word.startsWith(u"收货"_s); });
-        barcodes << (receiver == words.cend() ? QString() : receiver->mid(2));
-    }
+    const QStringList barcodes = numbersOnPages(output.file);
     QStringList expected;
     for (int serial = kRecords; serial >= 1; --serial) {
         if (serial != 500 && !deletedBefore.contains(serial) && !deletedDuring.contains(serial))
